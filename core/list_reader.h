@@ -1,0 +1,46 @@
+#ifndef CATORDER_CORE_LIST_READER_H_
+#define CATORDER_CORE_LIST_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace catorder {
+
+// The longest list the programs take.
+inline constexpr std::int32_t kMaxCount = 1073741823;
+
+// Supplies the input: fills buf with at most size bytes and returns how many, 0 at its end.
+using BlockReader = std::function<std::size_t(char* buf, std::size_t size)>;
+
+// Malformed input: which item was wrong (0 for the count, i for the i-th value) and how.
+class InputError : public Failure {
+ public:
+  enum class Kind { kNotAnInteger, kOutOfRange, kNegativeCount, kCountTooLarge };
+
+  // text is the offending input as read; the message quotes it safely.
+  InputError(Kind kind, std::int64_t index, std::int64_t count, std::string_view text);
+
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] std::int64_t index() const { return index_; }
+
+ private:
+  Kind kind_;
+  std::int64_t index_;
+};
+
+// Reads the count and then that many values. Items are decimal integers with an optional sign,
+// separated by whitespace; an item ends where its digits end, so "3-4" is 3 then -4. Values that
+// the input does not reach are 0; the text after the last value is never read. Empty input is
+// the count 0.
+// Throws InputError for malformed input, Failure when memory cannot hold the list, and whatever
+// read throws.
+[[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_LIST_READER_H_

@@ -1,0 +1,24 @@
+#ifndef CATORDER_CORE_PROGRAM_H_
+#define CATORDER_CORE_PROGRAM_H_
+
+#include <string_view>
+
+namespace catorder {
+
+// What sets one arranger program apart from the other.
+struct Arranger {
+  std::string_view name;
+  // A paragraph for --help: how the program sorts and which values it accepts.
+  std::string_view method;
+  // Sorts d[0] to d[n - 1] in place; may throw Failure (KeyOutOfRange).
+  void (*sort)();
+};
+
+// The whole program: handles the command line, then reads the list, sorts it and writes it.
+// Reports any failure as one line "<name>: <message>" on standard error. Returns the exit
+// status: 0 on success, 1 on a failure, 2 on a bad command line. Throws nothing.
+[[nodiscard]] int runArranger(const Arranger& arranger, int argc, char** argv) noexcept;
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_PROGRAM_H_

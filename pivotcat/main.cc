@@ -1,0 +1,19 @@
+#include "core/number_list.h"
+#include "core/program.h"
+#include "pivotcat/quick_sort.h"
+
+namespace {
+
+constexpr catorder::Arranger kPivotcat{
+    .name = "pivotcat",
+    .method =
+        "pivotcat sorts with a recursive partition sort and compares two values by the 64-bit\n"
+        "integers that their texts form when joined in either order. Values of up to nine\n"
+        "digits are always accepted; a comparison that the sort makes whose joined text does\n"
+        "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n",
+    .sort = [] { catorder::quickSort(catorder::d, 0, catorder::n - 1); },
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return catorder::runArranger(kPivotcat, argc, argv); }

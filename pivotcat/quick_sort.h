@@ -1,0 +1,19 @@
+#ifndef CATORDER_PIVOTCAT_QUICK_SORT_H_
+#define CATORDER_PIVOTCAT_QUICK_SORT_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace catorder {
+
+// Sorts v[left] to v[right] (both inclusive) in place, largest first: afterwards no x stands before
+// a y with Less<Key64>(x, y). A partition sort with the middle value as pivot; a range of one value
+// is still partitioned when it is the whole call's range, so that value meets itself.
+// REQUIRES: 0 <= left and right < v.size(), or right < left (an empty range).
+// Throws KeyOutOfRange from the first comparison whose key does not fit 64 bits; v then holds
+// the same values in some order.
+void quickSort(std::vector<std::int32_t>& v, int left, int right);
+
+}  // namespace catorder
+
+#endif  // CATORDER_PIVOTCAT_QUICK_SORT_H_

@@ -1,0 +1,86 @@
+#include "pivotcat/quick_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/concat_key.h"
+#include "tests/support/arrangement.h"
+
+namespace catorder {
+namespace {
+
+using testing::arrangedByStrings;
+using testing::joinedText;
+
+std::string sortedText(std::vector<std::int32_t> values) {
+  quickSort(values, 0, static_cast<int>(values.size()) - 1);
+  return joinedText(values);
+}
+
+TEST(QuickSort, ArrangesTheExamples) {
+  EXPECT_EQ(sortedText({3, 30, 34}), "34330");
+  EXPECT_EQ(sortedText({3, 30, 34, 5, 9}), "9534330");
+  EXPECT_EQ(sortedText({10, 2}), "210");
+  EXPECT_EQ(sortedText({12, 121}), "12121");
+  EXPECT_EQ(sortedText({7}), "7");
+  EXPECT_EQ(sortedText({}), "");
+  EXPECT_EQ(sortedText({0, 0}), "00");
+  EXPECT_EQ(sortedText({-1, 2}), "2-1");
+  EXPECT_EQ(sortedText({-3, -5}), "-3-5");
+  EXPECT_EQ(sortedText({0, -3}), "0-3");
+}
+
+TEST(QuickSort, SortsOnlyTheGivenRange) {
+  std::vector<std::int32_t> values = {1, 2, 3, 4, 5};
+  quickSort(values, 1, 3);
+  EXPECT_EQ(values, (std::vector<std::int32_t>{1, 4, 3, 2, 5}));
+  quickSort(values, 3, 2);
+  EXPECT_EQ(values, (std::vector<std::int32_t>{1, 4, 3, 2, 5}));
+}
+
+TEST(QuickSort, MatchesBruteForceOnSmallLists) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 400; ++round) {
+    const auto size = static_cast<std::size_t>(round % 8 + 1);
+    // Small values make equal and equivalent keys (1, 11, 111) common.
+    const std::int32_t high = round % 2 == 0 ? 120 : 999999999;
+    const std::vector<std::int32_t> values = testing::randomValues(random, size, 0, high);
+    ASSERT_EQ(sortedText(values), testing::largestByBruteForce(values)) << joinedText(values);
+  }
+}
+
+TEST(QuickSort, MatchesTheStringArrangementOnLargerLists) {
+  std::mt19937 random(2);
+  const std::vector<std::vector<std::int32_t>> lists = {
+      testing::randomValues(random, 5000, -999999999, 999999999),
+      testing::randomValues(random, 5000, 0, 99),
+      testing::randomValues(random, 5000, -50, 50),
+      std::vector<std::int32_t>(1000, 1212),
+      {12, 1212, 121212, 12, 0, 0, 1212, -1, 121, 12121, -1, 0},
+  };
+  for (const std::vector<std::int32_t>& values : lists) {
+    EXPECT_EQ(sortedText(values), arrangedByStrings(values)) << "size " << values.size();
+  }
+}
+
+TEST(QuickSort, OnlyThePairsThatMeetDecideAcceptance) {
+  // A ten-digit value cannot meet itself within 64 bits, so it must never be a pivot.
+  EXPECT_EQ(sortedText({5, 1000000000}), "51000000000");
+  EXPECT_THROW(sortedText({1000000000, 5}), KeyOutOfRange);
+  EXPECT_THROW(sortedText({2147483647}), KeyOutOfRange);
+}
+
+TEST(QuickSort, CraftedInputThatSplitsOffOneValueAtATime) {
+  std::vector<std::int32_t> bestFirst;
+  for (std::int32_t value = 999999999; bestFirst.size() < 20000; value -= 7) {
+    bestFirst.push_back(value);
+  }
+  const std::vector<std::int32_t> input = testing::craftedDeepInput(bestFirst);
+  EXPECT_EQ(sortedText(input), joinedText(bestFirst));
+}
+
+}  // namespace
+}  // namespace catorder

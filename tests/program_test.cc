@@ -1,0 +1,223 @@
+// Whole-program runs of the built binaries: exit status, standard output and standard error are
+// checked together.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/arrangement.h"
+#include "tests/support/run_program.h"
+
+namespace catorder {
+namespace {
+
+using testing::Launch;
+using testing::Outcome;
+using testing::runProgram;
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+
+const Program kPivotcat{"pivotcat", PIVOTCAT_PATH};
+const std::vector<Program> kPrograms = {kPivotcat};
+
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+// "{}" in err stands for the program's name.
+struct Case {
+  const char* name;
+  Launch launch;
+  int exitStatus;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string withName(std::string text, const std::string& name) {
+  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+    text.replace(at, 2, name);
+  }
+  return text;
+}
+
+void expectOutcome(const Program& program, const Case& c) {
+  const Outcome outcome = runProgram(program.path, c.launch);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_EQ(outcome.err, withName(c.err, program.name));
+}
+
+Launch input(std::string text) {
+  Launch launch;
+  launch.input = std::move(text);
+  return launch;
+}
+
+Launch args(std::vector<std::string> arguments) {
+  Launch launch;
+  launch.args = std::move(arguments);
+  return launch;
+}
+
+template <class Change>
+Launch with(Launch launch, Change change) {
+  change(launch);
+  return launch;
+}
+
+const Case kCommonCases[] = {
+    // Main paths.
+    {"Example", input("5\n3 30 34 5 9\n"), 0, "9534330", ""},
+    {"EmptyInput", input(""), 0, "", ""},
+    {"CountZero", input("0\n"), 0, "", ""},
+    {"MissingValuesAreZero", input("3 1 2"), 0, "210", ""},
+    {"ZerosStaySeparate", input("2 0 0"), 0, "00", ""},
+    {"NegativesLastNearestZeroFirst", input("4 -5 2 -3 0"), 0, "20-3-5", ""},
+    {"ValuesOverManyLines", input("3\n1\n\n2\n3\nignored"), 0, "321", ""},
+    {"InputInTinyPieces", with(input("5\n3 30 34 5 9\n"), [](Launch& l) {
+       l.stdinMode = Launch::Stdin::kTrickle;
+     }), 0, "9534330", ""},
+    // Malformed input.
+    {"CountNotANumber", input("x"), 1, "", "{}: count is not an integer: 'x'\n"},
+    {"ValueNotANumber", input("3 1 --5 2"), 1, "",
+     "{}: value 2 of 3 is not an integer: '--5'\n"},
+    {"LoneMinus", input("2 1 -"), 1, "", "{}: value 2 of 2 is not an integer: '-'\n"},
+    {"FractionWhereAValueIsDue", input("2 1.5 3"), 1, "",
+     "{}: value 2 of 2 is not an integer: '.5'\n"},
+    {"ValueOutOfRange", input("2 1 2147483648"), 1, "",
+     "{}: value 2 of 2 is outside the 32-bit range: '2147483648'\n"},
+    {"NegativeCount", input("-2 1 2"), 1, "", "{}: count is negative: '-2'\n"},
+    {"CountAboveMaximum", input("1073741824 1"), 1, "",
+     "{}: count is above the maximum of 1073741823: '1073741824'\n"},
+    {"HostileTextEscaped", input("1 \x1b]0;owned\x07"), 1, "",
+     "{}: value 1 of 1 is not an integer: '\\x1b]0;owned\\x07'\n"},
+    // Command line.
+    {"Version", args({"--version"}), 0, "", ""},  // out checked below, it names the program
+    {"UnknownOption", args({"--bogus"}), 2, "",
+     "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
+    {"ExtraOperand", args({"file.txt"}), 2, "",
+     "{}: extra operand 'file.txt'\nTry '{} --help' for more information.\n"},
+    // Faults of the surroundings.
+    {"OutputDeviceFull", with(input("2 1 2"), [](Launch& l) {
+       l.stdoutMode = Launch::Stdout::kDevFull;
+     }), 1, "", "{}: write error: No space left on device\n"},
+    {"HelpToAFullDevice", with(args({"--help"}), [](Launch& l) {
+       l.stdoutMode = Launch::Stdout::kDevFull;
+     }), 1, "", "{}: write error: No space left on device\n"},
+    {"OutputClosed", with(input("2 1 2"), [](Launch& l) {
+       l.stdoutMode = Launch::Stdout::kClosed;
+     }), 1, "", "{}: write error: Bad file descriptor\n"},
+    {"NothingToWriteToAClosedOutput", with(input("0"), [](Launch& l) {
+       l.stdoutMode = Launch::Stdout::kClosed;
+     }), 0, "", ""},
+    {"InputADirectory", with(input(""), [](Launch& l) {
+       l.stdinMode = Launch::Stdin::kDirectory;
+     }), 1, "", "{}: read error: Is a directory\n"},
+    {"InputClosed", with(input(""), [](Launch& l) {
+       l.stdinMode = Launch::Stdin::kClosed;
+     }), 1, "", "{}: read error: Bad file descriptor\n"},
+    {"ReaderGoneWithSigpipeIgnored", with(input("2 1 2"), [](Launch& l) {
+       l.stdoutMode = Launch::Stdout::kPipeWithoutReader;
+       l.ignoreSigpipe = true;
+     }), 1, "", "{}: write error: Broken pipe\n"},
+};
+
+class Programs : public ::testing::TestWithParam<std::tuple<Program, Case>> {};
+
+TEST_P(Programs, Behave) {
+  const auto& [program, c] = GetParam();
+  if (std::string(c.name) == "Version") {
+    const Outcome outcome = runProgram(program.path, c.launch);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.out, std::string(program.name) + " (catorder) " CATORDER_VERSION "\n");
+    EXPECT_EQ(outcome.err, "");
+    return;
+  }
+  expectOutcome(program, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Programs, ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCommonCases)),
+    [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
+      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
+
+class EachProgram : public ::testing::TestWithParam<Program> {};
+
+TEST_P(EachProgram, HelpDescribesInputOutputAndExitStatus) {
+  const Program& program = GetParam();
+  const Outcome outcome = runProgram(program.path, args({"--help", "ignored"}));
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out.rfind("Usage: " + std::string(program.name) + " [OPTION]\n", 0), 0u);
+  for (const char* needle : {"standard input", "standard output", "Exit status:", "--version"}) {
+    EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
+  }
+}
+
+TEST_P(EachProgram, ReaderGoneWithDefaultSigpipeEndsQuietly) {
+  Launch launch = input("3 1 2 3");
+  launch.stdoutMode = Launch::Stdout::kPipeWithoutReader;
+  const Outcome outcome = runProgram(GetParam().path, launch);
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST_P(EachProgram, ReportsAListThatMemoryCannotHold) {
+#ifdef CATORDER_SANITIZE
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+  Launch launch = input("1000000000\n1 2");
+  launch.addressSpaceLimitMiB = 512;
+  const Outcome outcome = runProgram(GetParam().path, launch);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, std::string(GetParam().name) +
+                             ": not enough memory for a list of 1000000000 values\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EachProgram, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& param) {
+                           return std::string(param.param.name);
+                         });
+
+std::string countedInput(const std::vector<std::int32_t>& values) {
+  std::string text = std::to_string(values.size()) + "\n";
+  for (const std::int32_t value : values) text += std::to_string(value) + " ";
+  return text;
+}
+
+TEST(Pivotcat, ReportsAComparisonOutsideTheKeyRange) {
+  const Outcome outcome = runProgram(kPivotcat.path, input("2 2147483647 2147483647"));
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "pivotcat: cannot compare 2147483647 and 2147483647: '21474836472147483647' is "
+            "outside the 64-bit key range\n");
+}
+
+TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
+  // Every partition of this input splits off a single value; sorting the larger part by
+  // recursion would need one stack frame per value.
+  std::vector<std::int32_t> bestFirst;
+  for (std::int32_t value = 999999999; bestFirst.size() < 30000; value -= 3) {
+    bestFirst.push_back(value);
+  }
+  Launch launch = input(countedInput(testing::craftedDeepInput(bestFirst)));
+  launch.stackLimitKiB = 256;
+  const Outcome outcome = runProgram(kPivotcat.path, launch);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(outcome.out == testing::joinedText(bestFirst));
+}
+
+}  // namespace
+}  // namespace catorder

@@ -1,0 +1,41 @@
+#ifndef CATORDER_TESTS_SUPPORT_ARRANGEMENT_H_
+#define CATORDER_TESTS_SUPPORT_ARRANGEMENT_H_
+
+// Plain references for the tests: deliberately simple ways to get the answers that the programs'
+// fast code must reproduce.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace catorder::testing {
+
+// The decimal texts of the values, back to back.
+std::string joinedText(const std::vector<std::int32_t>& values);
+
+// The key by way of text: join the two decimal texts and read the longest integer prefix;
+// empty when it does not fit Key.
+template <class Key>
+std::optional<Key> textKey(std::int32_t a, std::int32_t b);
+
+// The largest text over all orders of non-negative values (tries every permutation).
+std::string largestByBruteForce(std::vector<std::int32_t> values);
+
+// The expected text by other means: non-negative values as strings sorted by s + t > t + s,
+// then the negative values from the one nearest zero downwards.
+std::string arrangedByStrings(const std::vector<std::int32_t>& values);
+
+// Values ordered so that every range the partition sort meets has as its middle value the one
+// that belongs first: each partition then splits off a single value.
+// REQUIRES: bestFirst is strictly ordered, each value belonging before the next.
+std::vector<std::int32_t> craftedDeepInput(const std::vector<std::int32_t>& bestFirst);
+
+// count values drawn uniformly from [low, high].
+std::vector<std::int32_t> randomValues(std::mt19937& random, std::size_t count, std::int32_t low,
+                                       std::int32_t high);
+
+}  // namespace catorder::testing
+
+#endif  // CATORDER_TESTS_SUPPORT_ARRANGEMENT_H_

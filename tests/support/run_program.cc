@@ -1,0 +1,139 @@
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace catorder::testing {
+namespace {
+
+// An unlinked temporary file, read back from the start.
+class TempFile {
+ public:
+  TempFile() : file_(std::tmpfile()) {
+    if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { std::fclose(file_); }
+
+  int fd() const { return fileno(file_); }
+  std::string contents() const {
+    std::string text(static_cast<std::size_t>(lseek(fd(), 0, SEEK_END)), '\0');
+    if (pread(fd(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("pread failed");
+    }
+    return text;
+  }
+  void write(const std::string& text) const {
+    if (pwrite(fd(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("pwrite failed");
+    }
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+void setLimit(int resource, rlim_t value) {
+  const rlimit limit{value, value};
+  if (setrlimit(resource, &limit) != 0) _exit(126);
+}
+
+}  // namespace
+
+Outcome runProgram(const std::string& path, const Launch& launch) {
+  // A program that exits early must not take the test down with it while being fed.
+  signal(SIGPIPE, SIG_IGN);
+  TempFile input;
+  TempFile out;
+  TempFile err;
+  input.write(launch.input);
+  int stdinPipe[2] = {-1, -1};
+  int stdoutPipe[2] = {-1, -1};
+  if (launch.stdinMode == Launch::Stdin::kTrickle && pipe(stdinPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader) {
+    if (pipe(stdoutPipe) != 0) throw std::runtime_error("pipe failed");
+    close(stdoutPipe[0]);
+  }
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    switch (launch.stdinMode) {
+      case Launch::Stdin::kText:
+        dup2(input.fd(), STDIN_FILENO);
+        break;
+      case Launch::Stdin::kTrickle:
+        dup2(stdinPipe[0], STDIN_FILENO);
+        close(stdinPipe[0]);
+        close(stdinPipe[1]);
+        break;
+      case Launch::Stdin::kDirectory:
+        dup2(open("/", O_RDONLY | O_DIRECTORY), STDIN_FILENO);
+        break;
+      case Launch::Stdin::kClosed:
+        close(STDIN_FILENO);
+        break;
+    }
+    switch (launch.stdoutMode) {
+      case Launch::Stdout::kCapture:
+        dup2(out.fd(), STDOUT_FILENO);
+        break;
+      case Launch::Stdout::kDevFull:
+        dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        break;
+      case Launch::Stdout::kClosed:
+        close(STDOUT_FILENO);
+        break;
+      case Launch::Stdout::kPipeWithoutReader:
+        dup2(stdoutPipe[1], STDOUT_FILENO);
+        close(stdoutPipe[1]);
+        break;
+    }
+    dup2(err.fd(), STDERR_FILENO);
+    signal(SIGPIPE, launch.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (launch.stackLimitKiB) setLimit(RLIMIT_STACK, static_cast<rlim_t>(*launch.stackLimitKiB) * 1024);
+    if (launch.addressSpaceLimitMiB) {
+      setLimit(RLIMIT_AS, static_cast<rlim_t>(*launch.addressSpaceLimitMiB) * 1024 * 1024);
+    }
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+
+  if (launch.stdinMode == Launch::Stdin::kTrickle) {
+    close(stdinPipe[0]);
+    for (const char byte : launch.input) {
+      if (write(stdinPipe[1], &byte, 1) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(stdinPipe[1]);
+  }
+  if (stdoutPipe[1] >= 0) close(stdoutPipe[1]);
+
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+  Outcome outcome;
+  if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.out = out.contents();
+  outcome.err = err.contents();
+  return outcome;
+}
+
+}  // namespace catorder::testing
