@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,7 +25,8 @@ struct Program {
 };
 
 const Program kPivotcat{"pivotcat", PIVOTCAT_PATH};
-const std::vector<Program> kPrograms = {kPivotcat};
+const Program kPaircat{"paircat", PAIRCAT_PATH};
+const std::vector<Program> kPrograms = {kPivotcat, kPaircat};
 
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
@@ -201,6 +203,27 @@ TEST(Pivotcat, ReportsAComparisonOutsideTheKeyRange) {
   EXPECT_EQ(outcome.err,
             "pivotcat: cannot compare 2147483647 and 2147483647: '21474836472147483647' is "
             "outside the 64-bit key range\n");
+}
+
+TEST(Paircat, ReportsAComparisonOutsideTheKeyRange) {
+  const Outcome outcome = runProgram(kPaircat.path, input("3 90000 95000 900"));
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "paircat: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key "
+            "range\n");
+  EXPECT_EQ(runProgram(kPaircat.path, input("3 90000 900 95000")).out, "9500090090000");
+}
+
+TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
+  std::mt19937 random(6);
+  const std::string text = countedInput(testing::randomValues(random, 3000, -99999, 9999));
+  const Outcome pivotcat = runProgram(kPivotcat.path, input(text));
+  const Outcome paircat = runProgram(kPaircat.path, input(text));
+  EXPECT_EQ(pivotcat.exitStatus, 0);
+  EXPECT_EQ(paircat.exitStatus, 0);
+  EXPECT_FALSE(pivotcat.out.empty());
+  EXPECT_TRUE(pivotcat.out == paircat.out);
 }
 
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {

@@ -1,0 +1,16 @@
+#ifndef CATORDER_PAIRCAT_EXCHANGE_SORT_H_
+#define CATORDER_PAIRCAT_EXCHANGE_SORT_H_
+
+namespace catorder {
+
+// Sorts d[0] to d[n - 1] in place, largest first, by Less<Key32>: for every index pair i < j in
+// turn it swaps d[i] and d[j] when Less(d[i], d[j]). Always n(n - 1) / 2 comparisons, each on the
+// values as they stand at that moment, so only the pairs that actually meet must have keys that
+// fit 32 bits.
+// Throws KeyOutOfRange from the first comparison whose key does not; d then holds the same values
+// in some order.
+void exchangeSort();
+
+}  // namespace catorder
+
+#endif  // CATORDER_PAIRCAT_EXCHANGE_SORT_H_

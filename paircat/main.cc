@@ -1,0 +1,19 @@
+#include "core/program.h"
+#include "paircat/exchange_sort.h"
+
+namespace {
+
+constexpr catorder::Arranger kPaircat{
+    .name = "paircat",
+    .method =
+        "paircat compares every pair of positions in turn, n(n - 1) / 2 comparisons (an\n"
+        "exchange sort), by the 32-bit integers that the two texts form when joined in either\n"
+        "order. A list is accepted when every pair that meets has joined texts that fit 32\n"
+        "bits, as any two values with nine digits or fewer between them do; otherwise the run\n"
+        "ends with an error.\n",
+    .sort = catorder::exchangeSort,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return catorder::runArranger(kPaircat, argc, argv); }
