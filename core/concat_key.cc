@@ -10,4 +10,20 @@ KeyOutOfRange::KeyOutOfRange(std::int32_t a, std::int32_t b, std::int32_t first,
               std::to_string(first) + std::to_string(second) + "' is outside the " +
               std::to_string(bits) + "-bit key range") {}
 
+namespace concat_key_detail {
+
+template <std::signed_integral Key>
+bool lessChecked(std::int32_t a, std::int32_t b) {
+  constexpr int kBits = std::numeric_limits<Key>::digits + 1;
+  const std::optional<Key> keyOne = concatKey<Key>(a, b);
+  if (!keyOne) throw KeyOutOfRange(a, b, a, b, kBits);
+  const std::optional<Key> keyTwo = concatKey<Key>(b, a);
+  if (!keyTwo) throw KeyOutOfRange(a, b, b, a, kBits);
+  return *keyOne < *keyTwo;
+}
+
+template bool lessChecked<Key64>(std::int32_t a, std::int32_t b);
+template bool lessChecked<Key32>(std::int32_t a, std::int32_t b);
+
+}  // namespace concat_key_detail
 }  // namespace catorder

@@ -45,15 +45,38 @@ template <std::signed_integral Key>
 namespace concat_key_detail {
 
 inline constexpr std::array<std::uint64_t, 11> kPow10 = {
-    1,         10,         100,         1000,         10000,        100000,
+    1,         10,         100,         1000,         10000,       100000,
     1000000,   10000000,   100000000,   1000000000,   10000000000};
 
-// Number of decimal digits of x (1 for 0). bit_width * log10(2) guesses floor(log10 x) or one
-// less; one table look-up settles it.
-constexpr int digitCount(std::uint32_t x) {
-  x |= 1U;  // 0 has one digit, like 1
-  const int guess = (static_cast<int>(std::bit_width(x)) * 1233) >> 12;
-  return guess + 1 - static_cast<int>(x < kPow10[static_cast<std::size_t>(guess)]);
+// All values of one bit width have one digit count, or two with a power of ten between them.
+struct DigitsRow {
+  std::uint32_t fewer;      // digits of the row's smallest values
+  std::uint64_t threshold;  // values from here on have one digit more
+};
+
+inline constexpr std::array<DigitsRow, 33> kDigitsByBitWidth = [] {
+  std::array<DigitsRow, 33> rows{};
+  auto digitsOf = [](std::uint64_t x) {
+    std::uint32_t digits = 1;
+    while (x >= 10) {
+      x /= 10;
+      ++digits;
+    }
+    return digits;
+  };
+  for (std::size_t width = 1; width <= 32; ++width) {
+    const std::uint32_t fewer = digitsOf(std::uint64_t{1} << (width - 1));
+    const std::uint32_t more = digitsOf((std::uint64_t{1} << width) - 1);
+    rows[width] = {fewer, more == fewer ? std::uint64_t{1} << 32 : kPow10[fewer]};
+  }
+  return rows;
+}();
+
+// 10 to the number of x's digits: the factor that makes room for x's text behind another's.
+constexpr std::uint64_t scale(std::uint32_t x) {
+  // x | 1 has the digits of x and a bit width of at least 1.
+  const DigitsRow& row = kDigitsByBitWidth[static_cast<std::size_t>(std::bit_width(x | 1U))];
+  return kPow10[row.fewer + static_cast<std::uint32_t>(x >= row.threshold)];
 }
 
 constexpr std::uint64_t magnitude(std::int32_t x) {
@@ -61,12 +84,13 @@ constexpr std::uint64_t magnitude(std::int32_t x) {
                : static_cast<std::uint64_t>(x);
 }
 
-// Joined texts of at most this many digits always fit the key, whatever the signs.
-template <std::signed_integral Key>
-inline constexpr int kSafeDigits = std::numeric_limits<Key>::digits10;
-
+// Negative values and keys out of range: kept out of line so that the common case stays small
+// enough to inline into the sorts' loops.
 template <std::signed_integral Key>
 bool lessChecked(std::int32_t a, std::int32_t b);
+
+extern template bool lessChecked<Key64>(std::int32_t a, std::int32_t b);
+extern template bool lessChecked<Key32>(std::int32_t a, std::int32_t b);
 
 }  // namespace concat_key_detail
 
@@ -76,10 +100,9 @@ std::optional<Key> concatKey(std::int32_t a, std::int32_t b) {
   static_assert(sizeof(Key) <= sizeof(std::uint64_t));
   if (b < 0) return a;
   const auto tail = static_cast<std::uint64_t>(b);
-  const std::uint64_t scale = kPow10[static_cast<std::size_t>(digitCount(static_cast<std::uint32_t>(b)))];
   std::uint64_t joined = 0;
   // Overflow check: the joined magnitude can exceed even 64 unsigned bits.
-  if (__builtin_mul_overflow(magnitude(a), scale, &joined) ||
+  if (__builtin_mul_overflow(magnitude(a), scale(static_cast<std::uint32_t>(b)), &joined) ||
       __builtin_add_overflow(joined, tail, &joined)) {
     return std::nullopt;
   }
@@ -95,26 +118,17 @@ std::optional<Key> concatKey(std::int32_t a, std::int32_t b) {
 template <std::signed_integral Key>
 bool Less(std::int32_t a, std::int32_t b) {
   using namespace concat_key_detail;
-  if ((a | b) >= 0) {
+  // Both values in [0, 2^30): each product is below 2^30 * 10^10 < 2^64, so nothing wraps.
+  if (((a | b) & ~0x3fffffff) == 0) {
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
-    const int digitsA = digitCount(ua);
-    const int digitsB = digitCount(ub);
-    if (digitsA + digitsB <= kSafeDigits<Key>) {
-      return ua * kPow10[static_cast<std::size_t>(digitsB)] + ub <
-             ub * kPow10[static_cast<std::size_t>(digitsA)] + ua;
-    }
+    const std::uint64_t keyOne = ua * scale(ub) + ub;
+    const std::uint64_t keyTwo = ub * scale(ua) + ua;
+    // kMax is all ones, so the OR of the keys exceeds it exactly when one of them does.
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Key>::max());
+    if ((keyOne | keyTwo) <= kMax) return keyOne < keyTwo;
   }
   return lessChecked<Key>(a, b);
-}
-
-template <std::signed_integral Key>
-bool concat_key_detail::lessChecked(std::int32_t a, std::int32_t b) {
-  const std::optional<Key> keyOne = concatKey<Key>(a, b);
-  if (!keyOne) throw KeyOutOfRange(a, b, a, b, std::numeric_limits<Key>::digits + 1);
-  const std::optional<Key> keyTwo = concatKey<Key>(b, a);
-  if (!keyTwo) throw KeyOutOfRange(a, b, b, a, std::numeric_limits<Key>::digits + 1);
-  return *keyOne < *keyTwo;
 }
 
 }  // namespace catorder

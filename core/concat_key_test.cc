@@ -192,11 +192,10 @@ TEST(ConcatKey, AgreesWithTextOnRandomPairs) {
   auto draw = [&] {
     if (random() % 2 == 0) return anyValue(random);
     const int length = digits(random);
-    const auto& pow10 = concat_key_detail::kPow10;
-    const auto index = static_cast<std::size_t>(length);
-    const auto low = length == 1 ? std::int64_t{0} : static_cast<std::int64_t>(pow10[index - 1]);
-    const std::int64_t high =
-        std::min<std::int64_t>(static_cast<std::int64_t>(pow10[index]) - 1, kMax);
+    std::int64_t low = 1;
+    for (int i = 1; i < length; ++i) low *= 10;
+    const std::int64_t high = std::min<std::int64_t>(low * 10 - 1, kMax);
+    if (length == 1) low = 0;
     std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, high)(random);
     if (random() % 2 == 0) value = -value;
     return static_cast<std::int32_t>(value);

@@ -1,7 +1,5 @@
 #include "paircat/exchange_sort.h"
 
-#include <utility>
-
 #include "core/concat_key.h"
 #include "core/number_list.h"
 
@@ -9,10 +7,23 @@ namespace catorder {
 
 void exchangeSort() {
   std::int32_t* const values = d.data();
-  for (int i = 0; i < n - 1; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      if (Less<Key32>(values[i], values[j])) std::swap(values[i], values[j]);
+  const int count = n;
+  for (int i = 0; i < count - 1; ++i) {
+    // d[i] stays in a register for its pass; a swap stores only d[j].
+    std::int32_t current = values[i];
+    try {
+      for (int j = i + 1; j < count; ++j) {
+        const std::int32_t other = values[j];
+        if (Less<Key32>(current, other)) {
+          values[j] = current;
+          current = other;
+        }
+      }
+    } catch (...) {
+      values[i] = current;
+      throw;
     }
+    values[i] = current;
   }
 }
 
