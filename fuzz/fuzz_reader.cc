@@ -1,0 +1,51 @@
+// Arbitrary bytes as the input: readValues must agree with the plain byte-by-byte reader on the
+// list, or on the kind of error and the item it is in, however the bytes are split into blocks.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "core/list_reader.h"
+#include "tests/support/plain_reader.h"
+
+namespace {
+
+// Keeps the lists that the fuzzer asks for small; larger counts only test the allocator.
+constexpr std::int64_t kMaxCount = 100000;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using catorder::InputError;
+  if (size == 0) return 0;
+  // The first byte sets the block size, so that items straddle block ends in every way.
+  const std::size_t piece = data[0] % 16 + 1;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const catorder::testing::PlainReading expected = catorder::testing::plainRead(input, kMaxCount);
+  if (!expected.error && expected.count > kMaxCount) return 0;
+
+  std::size_t offset = 0;
+  const catorder::BlockReader read = [&](char* buf, std::size_t capacity) {
+    const std::size_t count = std::min({piece, capacity, input.size() - offset});
+    std::memcpy(buf, input.data() + offset, count);
+    offset += count;
+    return count;
+  };
+  try {
+    const std::vector<std::int32_t> values = catorder::readValues(read);
+    check(!expected.error);
+    check(values == expected.values);
+  } catch (const InputError& error) {
+    check(expected.error.has_value());
+    check(error.kind() == *expected.error);
+    check(error.index() == expected.errorIndex);
+    // A message must be one printable line, however hostile the input.
+    for (const char c : std::string_view(error.what())) check(c >= 0x20 && c < 0x7f);
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+#ifndef CATORDER_TESTS_SUPPORT_PLAIN_READER_H_
+#define CATORDER_TESTS_SUPPORT_PLAIN_READER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/list_reader.h"
+
+namespace catorder::testing {
+
+// What reading a whole input gives: the list, or the kind of error and the item it is in.
+struct PlainReading {
+  std::vector<std::int32_t> values;
+  std::optional<InputError::Kind> error;
+  std::int64_t errorIndex = 0;
+  std::int64_t count = 0;
+};
+
+// The input format read the plain way, one byte at a time, for holding readValues against.
+// Stops with no values once it has read a count above maxCount (so a test need not allocate it).
+PlainReading plainRead(std::string_view input, std::int64_t maxCount);
+
+}  // namespace catorder::testing
+
+#endif  // CATORDER_TESTS_SUPPORT_PLAIN_READER_H_
