@@ -45,8 +45,7 @@ template <std::signed_integral Key>
 namespace concat_key_detail {
 
 inline constexpr std::array<std::uint64_t, 11> kPow10 = {
-    1,         10,         100,         1000,         10000,       100000,
-    1000000,   10000000,   100000000,   1000000000,   10000000000};
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000};
 
 // All values of one bit width have one digit count, or two with a power of ten between them.
 struct DigitsRow {

@@ -113,44 +113,45 @@ auto caseName = [](const ::testing::TestParamInfo<LessCase>& param) {
   return std::string(param.param.name);
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Less64Table,
-                         ::testing::Values(
-                             LessCase{"ThreeAndThirty", 3, 30, F, T},
-                             LessCase{"TwelveAnd121", 12, 121, F, T},
-                             LessCase{"TwelveAnd1212Equivalent", 12, 1212, F, F},
-                             LessCase{"ZeroBehindFive", 0, 5, T, F},
-                             LessCase{"TenAndTwo", 10, 2, T, F},
-                             LessCase{"FiveAndMinusThree", 5, -3, F, T},
-                             LessCase{"ZeroAndMinusThree", 0, -3, F, T},
-                             LessCase{"MinusThreeAndMinusFive", -3, -5, F, T},
-                             LessCase{"EqualValues", 7, 7, F, F},
-                             LessCase{"NineNinesTwice", 999999999, 999999999, F, F},
-                             LessCase{"NineNinesAndOne", 999999999, 1, F, T},
-                             LessCase{"LimitsTogether", kMin, kMax, X, X},
-                             LessCase{"MinWithItself", kMin, kMin, F, F},
-                             LessCase{"MaxWithItself", kMax, kMax, X, X},
-                             LessCase{"TenDigitsAndNineNines", 1000000000, 999999999, X, X},
-                             LessCase{"TenDigitsAndEightDigits", kMax, 99999999, T, F},
-                             LessCase{"MinAndNineNines", kMin, 999999999, T, F}),
-                         caseName);
+const LessCase kLess64Cases[] = {
+    {"ThreeAndThirty", 3, 30, F, T},
+    {"TwelveAnd121", 12, 121, F, T},
+    {"TwelveAnd1212Equivalent", 12, 1212, F, F},
+    {"ZeroBehindFive", 0, 5, T, F},
+    {"TenAndTwo", 10, 2, T, F},
+    {"FiveAndMinusThree", 5, -3, F, T},
+    {"ZeroAndMinusThree", 0, -3, F, T},
+    {"MinusThreeAndMinusFive", -3, -5, F, T},
+    {"EqualValues", 7, 7, F, F},
+    {"NineNinesTwice", 999999999, 999999999, F, F},
+    {"NineNinesAndOne", 999999999, 1, F, T},
+    {"LimitsTogether", kMin, kMax, X, X},
+    {"MinWithItself", kMin, kMin, F, F},
+    {"MaxWithItself", kMax, kMax, X, X},
+    {"TenDigitsAndNineNines", 1000000000, 999999999, X, X},
+    {"TenDigitsAndEightDigits", kMax, 99999999, T, F},
+    {"MinAndNineNines", kMin, 999999999, T, F},
+};
 
-INSTANTIATE_TEST_SUITE_P(Cases, Less32Table,
-                         ::testing::Values(
-                             LessCase{"ThreeAndThirty", 3, 30, F, T},
-                             LessCase{"TwelveAnd1212Equivalent", 12, 1212, F, F},
-                             LessCase{"FiveAndMinusThree", 5, -3, F, T},
-                             LessCase{"MinusThreeAndMinusFive", -3, -5, F, T},
-                             LessCase{"Largest21474WithItself", 21474, 21474, F, F},
-                             LessCase{"Smallest21475WithItself", 21475, 21475, X, X},
-                             LessCase{"TwoAnd147483647", 2, 147483647, F, T},
-                             LessCase{"TwentyOneAnd47483647", 21, 47483647, X, X},
-                             LessCase{"214748364And7", 214748364, 7, X, X},
-                             LessCase{"FiveDigitNines", 90000, 95000, X, X},
-                             LessCase{"NineDigitsTogether", 9999, 99999, F, F},
-                             LessCase{"MinWithItself", kMin, kMin, F, F},
-                             LessCase{"MinusTwoAnd147483648", -2, 147483648, T, F},
-                             LessCase{"MinusTwoAnd147483649", -2, 147483649, X, X}),
-                         caseName);
+const LessCase kLess32Cases[] = {
+    {"ThreeAndThirty", 3, 30, F, T},
+    {"TwelveAnd1212Equivalent", 12, 1212, F, F},
+    {"FiveAndMinusThree", 5, -3, F, T},
+    {"MinusThreeAndMinusFive", -3, -5, F, T},
+    {"Largest21474WithItself", 21474, 21474, F, F},
+    {"Smallest21475WithItself", 21475, 21475, X, X},
+    {"TwoAnd147483647", 2, 147483647, F, T},
+    {"TwentyOneAnd47483647", 21, 47483647, X, X},
+    {"214748364And7", 214748364, 7, X, X},
+    {"FiveDigitNines", 90000, 95000, X, X},
+    {"NineDigitsTogether", 9999, 99999, F, F},
+    {"MinWithItself", kMin, kMin, F, F},
+    {"MinusTwoAnd147483648", -2, 147483648, T, F},
+    {"MinusTwoAnd147483649", -2, 147483649, X, X},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Less64Table, ::testing::ValuesIn(kLess64Cases), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, Less32Table, ::testing::ValuesIn(kLess32Cases), caseName);
 
 TEST(Less, ThrowsNamingBothValuesAndTheKey) {
   try {
@@ -172,12 +173,12 @@ TEST(Less, ThrowsNamingBothValuesAndTheKey) {
 
 TEST(ConcatKey, AgreesWithTextOnBoundaryValues) {
   const std::vector<std::int32_t> edges = {
-      0,          1,          -1,         9,          10,         -9,         -10,
-      99,         100,        12,         121,        1212,       3,          30,
-      21474,      21475,      2,          147483647,  147483648,  999999999,  -999999999,
-      1000000000, -1000000000, 922337203, 922337204,  -922337204,  2147483646, -2147483647,
-      kMax,       kMin,       214748364,  7,          8,          -2,         99999,
-      9999};
+      0,         1,          -1,         9,           10,          -9,
+      -10,       99,         100,        12,          121,         1212,
+      3,         30,         21474,      21475,       2,           147483647,
+      147483648, 999999999,  -999999999, 1000000000,  -1000000000, 922337203,
+      922337204, -922337204, 2147483646, -2147483647, kMax,        kMin,
+      214748364, 7,          8,          -2,          99999,       9999};
   for (const std::int32_t a : edges) {
     for (const std::int32_t b : edges) expectAgreesWithText(a, b);
   }

@@ -1,10 +1,10 @@
 #include "core/fd_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <thread>

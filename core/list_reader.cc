@@ -103,9 +103,9 @@ Scan scanInteger(ByteStream& in, std::int32_t& value, ItemText& text) {
 std::string describe(InputError::Kind kind, std::int64_t index, std::int64_t count,
                      std::string_view text) {
   using Kind = InputError::Kind;
-  const std::string item = index == 0 ? std::string("count")
-                                      : "value " + std::to_string(index) + " of " +
-                                            std::to_string(count);
+  const std::string item = index == 0
+                               ? std::string("count")
+                               : "value " + std::to_string(index) + " of " + std::to_string(count);
   switch (kind) {
     case Kind::kNotAnInteger:
       return item + " is not an integer: " + quoteSafely(text);
@@ -114,7 +114,8 @@ std::string describe(InputError::Kind kind, std::int64_t index, std::int64_t cou
     case Kind::kNegativeCount:
       return item + " is negative: " + quoteSafely(text);
     case Kind::kCountTooLarge:
-      return item + " is above the maximum of " + std::to_string(kMaxCount) + ": " + quoteSafely(text);
+      return item + " is above the maximum of " + std::to_string(kMaxCount) + ": " +
+             quoteSafely(text);
   }
   return item + " is malformed: " + quoteSafely(text);
 }
@@ -154,7 +155,8 @@ std::vector<std::int32_t> readValues(const BlockReader& read) {
     ItemText text;
     const Scan scan = scanInteger(in, value, text);
     if (scan == Scan::kEnd) break;
-    if (scan == Scan::kNotAnInteger) throw InputError(Kind::kNotAnInteger, index, count, text.view());
+    if (scan == Scan::kNotAnInteger)
+      throw InputError(Kind::kNotAnInteger, index, count, text.view());
     if (scan == Scan::kOutOfRange) throw InputError(Kind::kOutOfRange, index, count, text.view());
     values.push_back(value);
   }

@@ -37,9 +37,9 @@ TEST(WriteValues, WritesDecimalTextsBackToBack) {
 
 TEST(WriteValues, LongListsSpanManyBuffers) {
   std::mt19937 random(7);
-  const std::vector<std::int32_t> values = testing::randomValues(
-      random, 300000, std::numeric_limits<std::int32_t>::min(),
-      std::numeric_limits<std::int32_t>::max());
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, 300000, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(writtenText(values), testing::joinedText(values));
 }
 

@@ -22,8 +22,6 @@ void readList() {
   d = std::move(values);
 }
 
-void writeList() {
-  writeValues(STDOUT_FILENO, std::span(d).first(static_cast<std::size_t>(n)));
-}
+void writeList() { writeValues(STDOUT_FILENO, std::span(d).first(static_cast<std::size_t>(n))); }
 
 }  // namespace catorder

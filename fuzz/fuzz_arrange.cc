@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return v > -1000000000 && v < 1000000000;
   });
   if (shortValues) check(byQuick.has_value());
-  const bool fewNonNegative = values.size() <= 6 && std::all_of(values.begin(), values.end(),
-                                                                [](std::int32_t v) { return v >= 0; });
+  const bool fewNonNegative =
+      values.size() <= 6 &&
+      std::all_of(values.begin(), values.end(), [](std::int32_t v) { return v >= 0; });
   if (fewNonNegative && byQuick) check(*byQuick == catorder::testing::largestByBruteForce(values));
   return 0;
 }

@@ -30,8 +30,8 @@ std::string byExchangeSort(const std::vector<std::int32_t>& values) {
 
 // Lists that both accept: every pair has at most ten digits between them and fits 32 bits.
 std::vector<std::vector<std::int32_t>> acceptedByBoth(std::mt19937& random) {
-  const std::vector<std::int32_t> family = {12,  1212, 121, 12121, 0,  0,   1,     11, 111,
-                                            1111, 9,   99,  999,   -1, -12, -1212, 5,  55};
+  const std::vector<std::int32_t> family = {12,   1212, 121, 12121, 0,  0,   1,     11, 111,
+                                            1111, 9,    99,  999,   -1, -12, -1212, 5,  55};
   std::vector<std::vector<std::int32_t>> lists;
   for (const std::size_t size : {2UL, 3UL, 10UL, 100UL, 1000UL, 2000UL}) {
     lists.push_back(testing::randomValues(random, size, -99999, 9999));

@@ -68,11 +68,23 @@ Launch args(std::vector<std::string> arguments) {
   return launch;
 }
 
-template <class Change>
-Launch with(Launch launch, Change change) {
-  change(launch);
+Launch withStdin(Launch::Stdin mode, Launch launch) {
+  launch.stdinMode = mode;
   return launch;
 }
+
+Launch withStdout(Launch::Stdout mode, Launch launch) {
+  launch.stdoutMode = mode;
+  return launch;
+}
+
+Launch ignoringSigpipe(Launch launch) {
+  launch.ignoreSigpipe = true;
+  return launch;
+}
+
+using Stdin = Launch::Stdin;
+using Stdout = Launch::Stdout;
 
 const Case kCommonCases[] = {
     // Main paths.
@@ -83,13 +95,10 @@ const Case kCommonCases[] = {
     {"ZerosStaySeparate", input("2 0 0"), 0, "00", ""},
     {"NegativesLastNearestZeroFirst", input("4 -5 2 -3 0"), 0, "20-3-5", ""},
     {"ValuesOverManyLines", input("3\n1\n\n2\n3\nignored"), 0, "321", ""},
-    {"InputInTinyPieces", with(input("5\n3 30 34 5 9\n"), [](Launch& l) {
-       l.stdinMode = Launch::Stdin::kTrickle;
-     }), 0, "9534330", ""},
+    {"InputInTinyPieces", withStdin(Stdin::kTrickle, input("5\n3 30 34 5 9\n")), 0, "9534330", ""},
     // Malformed input.
     {"CountNotANumber", input("x"), 1, "", "{}: count is not an integer: 'x'\n"},
-    {"ValueNotANumber", input("3 1 --5 2"), 1, "",
-     "{}: value 2 of 3 is not an integer: '--5'\n"},
+    {"ValueNotANumber", input("3 1 --5 2"), 1, "", "{}: value 2 of 3 is not an integer: '--5'\n"},
     {"LoneMinus", input("2 1 -"), 1, "", "{}: value 2 of 2 is not an integer: '-'\n"},
     {"FractionWhereAValueIsDue", input("2 1.5 3"), 1, "",
      "{}: value 2 of 2 is not an integer: '.5'\n"},
@@ -107,28 +116,20 @@ const Case kCommonCases[] = {
     {"ExtraOperand", args({"file.txt"}), 2, "",
      "{}: extra operand 'file.txt'\nTry '{} --help' for more information.\n"},
     // Faults of the surroundings.
-    {"OutputDeviceFull", with(input("2 1 2"), [](Launch& l) {
-       l.stdoutMode = Launch::Stdout::kDevFull;
-     }), 1, "", "{}: write error: No space left on device\n"},
-    {"HelpToAFullDevice", with(args({"--help"}), [](Launch& l) {
-       l.stdoutMode = Launch::Stdout::kDevFull;
-     }), 1, "", "{}: write error: No space left on device\n"},
-    {"OutputClosed", with(input("2 1 2"), [](Launch& l) {
-       l.stdoutMode = Launch::Stdout::kClosed;
-     }), 1, "", "{}: write error: Bad file descriptor\n"},
-    {"NothingToWriteToAClosedOutput", with(input("0"), [](Launch& l) {
-       l.stdoutMode = Launch::Stdout::kClosed;
-     }), 0, "", ""},
-    {"InputADirectory", with(input(""), [](Launch& l) {
-       l.stdinMode = Launch::Stdin::kDirectory;
-     }), 1, "", "{}: read error: Is a directory\n"},
-    {"InputClosed", with(input(""), [](Launch& l) {
-       l.stdinMode = Launch::Stdin::kClosed;
-     }), 1, "", "{}: read error: Bad file descriptor\n"},
-    {"ReaderGoneWithSigpipeIgnored", with(input("2 1 2"), [](Launch& l) {
-       l.stdoutMode = Launch::Stdout::kPipeWithoutReader;
-       l.ignoreSigpipe = true;
-     }), 1, "", "{}: write error: Broken pipe\n"},
+    {"OutputDeviceFull", withStdout(Stdout::kDevFull, input("2 1 2")), 1, "",
+     "{}: write error: No space left on device\n"},
+    {"HelpToAFullDevice", withStdout(Stdout::kDevFull, args({"--help"})), 1, "",
+     "{}: write error: No space left on device\n"},
+    {"OutputClosed", withStdout(Stdout::kClosed, input("2 1 2")), 1, "",
+     "{}: write error: Bad file descriptor\n"},
+    {"NothingToWriteToAClosedOutput", withStdout(Stdout::kClosed, input("0")), 0, "", ""},
+    {"InputADirectory", withStdin(Stdin::kDirectory, input("")), 1, "",
+     "{}: read error: Is a directory\n"},
+    {"InputClosed", withStdin(Stdin::kClosed, input("")), 1, "",
+     "{}: read error: Bad file descriptor\n"},
+    {"ReaderGoneWithSigpipeIgnored",
+     ignoringSigpipe(withStdout(Stdout::kPipeWithoutReader, input("2 1 2"))), 1, "",
+     "{}: write error: Broken pipe\n"},
 };
 
 class Programs : public ::testing::TestWithParam<std::tuple<Program, Case>> {};
@@ -145,11 +146,13 @@ TEST_P(Programs, Behave) {
   expectOutcome(program, c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Programs, ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCommonCases)),
-    [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
-      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, Programs,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::ValuesIn(kCommonCases)),
+                         [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).name;
+                         });
 
 class EachProgram : public ::testing::TestWithParam<Program> {};
 
@@ -181,8 +184,8 @@ TEST_P(EachProgram, ReportsAListThatMemoryCannotHold) {
   const Outcome outcome = runProgram(GetParam().path, launch);
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, std::string(GetParam().name) +
-                             ": not enough memory for a list of 1000000000 values\n");
+  EXPECT_EQ(outcome.err,
+            std::string(GetParam().name) + ": not enough memory for a list of 1000000000 values\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EachProgram, ::testing::ValuesIn(kPrograms),

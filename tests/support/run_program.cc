@@ -108,7 +108,8 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     }
     dup2(err.fd(), STDERR_FILENO);
     signal(SIGPIPE, launch.ignoreSigpipe ? SIG_IGN : SIG_DFL);
-    if (launch.stackLimitKiB) setLimit(RLIMIT_STACK, static_cast<rlim_t>(*launch.stackLimitKiB) * 1024);
+    if (launch.stackLimitKiB)
+      setLimit(RLIMIT_STACK, static_cast<rlim_t>(*launch.stackLimitKiB) * 1024);
     if (launch.addressSpaceLimitMiB) {
       setLimit(RLIMIT_AS, static_cast<rlim_t>(*launch.addressSpaceLimitMiB) * 1024 * 1024);
     }

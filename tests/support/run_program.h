@@ -13,12 +13,12 @@ struct Launch {
   enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader };
 
   std::vector<std::string> args;
-  std::string input;                 // the standard input for kText and kTrickle
-  Stdin stdinMode = Stdin::kText;    // kTrickle: a pipe fed one byte at a time
+  std::string input;               // the standard input for kText and kTrickle
+  Stdin stdinMode = Stdin::kText;  // kTrickle: a pipe fed one byte at a time
   Stdout stdoutMode = Stdout::kCapture;
   bool ignoreSigpipe = false;
-  std::optional<long> stackLimitKiB;          // ulimit -s
-  std::optional<long> addressSpaceLimitMiB;   // ulimit -v
+  std::optional<long> stackLimitKiB;         // ulimit -s
+  std::optional<long> addressSpaceLimitMiB;  // ulimit -v
 };
 
 struct Outcome {
