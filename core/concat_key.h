@@ -71,20 +71,27 @@ inline constexpr std::array<DigitsRow, 33> kDigitsByBitWidth = [] {
   return rows;
 }();
 
-// 10 to the number of x's digits: the factor that makes room for x's text behind another's.
-constexpr std::uint64_t scale(std::uint32_t x) {
+constexpr std::uint32_t digitCount(std::uint32_t x) {
   // x | 1 has the digits of x and a bit width of at least 1.
   const DigitsRow& row = kDigitsByBitWidth[static_cast<std::size_t>(std::bit_width(x | 1U))];
-  return kPow10[row.fewer + static_cast<std::uint32_t>(x >= row.threshold)];
+  return row.fewer + static_cast<std::uint32_t>(x >= row.threshold);
 }
+
+// 10 to the number of x's digits: the factor that makes room for x's text behind another's.
+constexpr std::uint64_t scale(std::uint32_t x) { return kPow10[digitCount(x)]; }
+
+// Two non-negative values with this many digits or fewer each always have keys that fit Key.
+template <std::signed_integral Key>
+inline constexpr std::uint32_t kShortcutDigits = std::numeric_limits<Key>::digits10 / 2;
 
 constexpr std::uint64_t magnitude(std::int32_t x) {
   return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(x))
                : static_cast<std::uint64_t>(x);
 }
 
-// Negative values and keys out of range: kept out of line so that the common case stays small
-// enough to inline into the sorts' loops.
+// Values of different digit counts, negative values and keys out of range: kept out of line so
+// that the common case stays small in the sorts' loops (a loop with fewer live values keeps them
+// in registers).
 template <std::signed_integral Key>
 bool lessChecked(std::int32_t a, std::int32_t b);
 
@@ -114,19 +121,19 @@ std::optional<Key> concatKey(std::int32_t a, std::int32_t b) {
   return static_cast<Key>(-static_cast<Key>(joined - 1) - 1);
 }
 
+// Forced inline: the sorts' scans stay tight only when the common case is part of them.
 template <std::signed_integral Key>
-bool Less(std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline bool Less(std::int32_t a, std::int32_t b) {
   using namespace concat_key_detail;
-  // Both values in [0, 2^30): each product is below 2^30 * 10^10 < 2^64, so nothing wraps.
-  if (((a | b) & ~0x3fffffff) == 0) {
-    const auto ua = static_cast<std::uint32_t>(a);
-    const auto ub = static_cast<std::uint32_t>(b);
-    const std::uint64_t keyOne = ua * scale(ub) + ub;
-    const std::uint64_t keyTwo = ub * scale(ua) + ua;
-    // kMax is all ones, so the OR of the keys exceeds it exactly when one of them does.
-    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Key>::max());
-    if ((keyOne | keyTwo) <= kMax) return keyOne < keyTwo;
-  }
+  const auto ua = static_cast<std::uint32_t>(a);
+  const auto ub = static_cast<std::uint32_t>(b);
+  // Worked out ahead of the tests below, so that a loop that compares one fixed value with many
+  // computes the fixed value's digit count once. A negative value counts ten digits here.
+  const std::uint32_t digitsA = digitCount(ua);
+  const std::uint32_t digitsB = digitCount(ub);
+  // Values with one digit count join to texts of one length, whose order is that of the values:
+  // a * 10^k + b < b * 10^k + a exactly when a < b.
+  if (digitsA == digitsB && digitsA <= kShortcutDigits<Key>) return a < b;
   return lessChecked<Key>(a, b);
 }
 

@@ -1,53 +1,42 @@
 #include "pivotcat/quick_sort.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
-#include <utility>
 
 #include "core/concat_key.h"
+#include "pivotcat/partition_sort.h"
 
 namespace catorder {
+namespace {
 
-// Each pass partitions [left, right] around a copy of its middle value: the left scan passes over
-// values that belong ahead of the pivot, the right scan over values that belong behind it, and
-// both stop at the pivot's own position at the latest. What remains is [left, j] and [i, right],
-// disjoint, and each is sorted only when it holds two values or more. Which of the two goes first
-// does not change which values meet, so the smaller one is sorted by recursion and the larger one
-// by the loop: the stack then stays O(log n) deep however the pivots fall.
+// True when all the values are non-negative with one digit count of at most nine. For every pair
+// of such values Less<Key64>(a, b) is a < b (texts of one length compare as numbers, and every key
+// fits), so the sort can make the same comparisons with the same answers at the cost of a plain
+// integer comparison.
+bool shareOneShortDigitCount(const std::int32_t* first, const std::int32_t* last) {
+  const std::int32_t low = *std::min_element(first, last);
+  const std::int32_t high = *std::max_element(first, last);
+  if (low < 0 || high >= 1000000000) return false;
+  std::int32_t decadeStart = 1;
+  while (decadeStart * 10 <= low) decadeStart *= 10;
+  return low < 10 ? high < 10 : high < decadeStart * 10;
+}
+
+}  // namespace
+
 void quickSort(std::vector<std::int32_t>& v, int left, int right) {
   if (right < left) return;
   assert(left >= 0 && static_cast<std::size_t>(right) < v.size());
   std::int32_t* const values = v.data();
-  for (;;) {
-    const std::int32_t pivot = values[left + (right - left) / 2];
-    int i = left;
-    int j = right;
-    do {
-      while (Less<Key64>(pivot, values[i])) ++i;
-      while (Less<Key64>(values[j], pivot)) --j;
-      if (i <= j) {
-        std::swap(values[i], values[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-
-    const bool sortUpper = i < right;
-    const bool sortLower = left < j;
-    if (sortUpper && sortLower) {
-      if (right - i < j - left) {
-        quickSort(v, i, right);
-        right = j;
-      } else {
-        quickSort(v, left, j);
-        left = i;
-      }
-    } else if (sortUpper) {
-      left = i;
-    } else if (sortLower) {
-      right = j;
-    } else {
-      return;
-    }
+  const int depthLimit =
+      2 * static_cast<int>(std::bit_width(static_cast<unsigned>(right - left + 1)));
+  if (shareOneShortDigitCount(values + left, values + right + 1)) {
+    partitionSort(values, left, right, depthLimit,
+                  [](std::int32_t a, std::int32_t b) { return a < b; });
+  } else {
+    partitionSort(values, left, right, depthLimit,
+                  [](std::int32_t a, std::int32_t b) { return Less<Key64>(a, b); });
   }
 }
 

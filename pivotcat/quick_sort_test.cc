@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/concat_key.h"
+#include "pivotcat/partition_sort.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
@@ -58,6 +60,10 @@ TEST(QuickSort, MatchesTheStringArrangementOnLargerLists) {
       testing::randomValues(random, 5000, -999999999, 999999999),
       testing::randomValues(random, 5000, 0, 99),
       testing::randomValues(random, 5000, -50, 50),
+      // One digit count throughout.
+      testing::randomValues(random, 5000, 100000000, 999999999),
+      testing::randomValues(random, 5000, 1000, 9999),
+      testing::randomValues(random, 100, 0, 9),
       std::vector<std::int32_t>(1000, 1212),
       {12, 1212, 121212, 12, 0, 0, 1212, -1, 121, 12121, -1, 0},
   };
@@ -73,13 +79,58 @@ TEST(QuickSort, OnlyThePairsThatMeetDecideAcceptance) {
   EXPECT_THROW(sortedText({2147483647}), KeyOutOfRange);
 }
 
-TEST(QuickSort, CraftedInputThatSplitsOffOneValueAtATime) {
-  std::vector<std::int32_t> bestFirst;
-  for (std::int32_t value = 999999999; bestFirst.size() < 20000; value -= 7) {
-    bestFirst.push_back(value);
+// Values that belong in this order, each before the next, ending with tail.
+std::vector<std::int32_t> bestFirst(std::size_t count, std::vector<std::int32_t> tail = {}) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t value = 99999999; values.size() + tail.size() < count; value -= 3) {
+    values.push_back(value);
   }
-  const std::vector<std::int32_t> input = testing::craftedDeepInput(bestFirst);
-  EXPECT_EQ(sortedText(input), joinedText(bestFirst));
+  values.insert(values.end(), tail.begin(), tail.end());
+  return values;
+}
+
+struct SortRun {
+  std::string text;
+  long comparisons = 0;
+};
+
+SortRun partitionSorted(std::vector<std::int32_t> values, int depthLimit) {
+  SortRun run;
+  partitionSort(values.data(), 0, static_cast<int>(values.size()) - 1, depthLimit,
+                [&run](std::int32_t a, std::int32_t b) {
+                  ++run.comparisons;
+                  return Less<Key64>(a, b);
+                });
+  run.text = joinedText(values);
+  return run;
+}
+
+constexpr int kNoGuard = std::numeric_limits<int>::max();
+
+TEST(QuickSort, DepthGuardTakesOverOnACraftedInput) {
+  // Every partition of this input splits off a single value.
+  const std::vector<std::int32_t> order = bestFirst(20000);
+  const std::vector<std::int32_t> input = testing::craftedDeepInput(order);
+  const SortRun unguarded = partitionSorted(input, kNoGuard);
+  const SortRun guarded = partitionSorted(input, 30);
+  EXPECT_EQ(unguarded.text, joinedText(order));
+  EXPECT_EQ(guarded.text, unguarded.text);
+  EXPECT_GT(unguarded.comparisons, 20000L * 20000 / 2);
+  EXPECT_LT(guarded.comparisons, 20000L * 100);
+  EXPECT_EQ(sortedText(input), unguarded.text);
+}
+
+TEST(QuickSort, DepthGuardLeavesRangesWithTenDigitValuesToThePartitions) {
+  // 1000000000 belongs last, so it is never a pivot and meets only eight-digit values: the
+  // input is accepted, but only the specified partitions make sure of that.
+  const std::vector<std::int32_t> order = bestFirst(5000, {1000000000});
+  const std::vector<std::int32_t> input = testing::craftedDeepInput(order);
+  const SortRun unguarded = partitionSorted(input, kNoGuard);
+  const SortRun guarded = partitionSorted(input, 26);
+  EXPECT_EQ(unguarded.text, joinedText(order));
+  EXPECT_EQ(guarded.text, unguarded.text);
+  EXPECT_EQ(guarded.comparisons, unguarded.comparisons);
+  EXPECT_EQ(sortedText(input), unguarded.text);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// Baseline: pivotcat's partition sort with the comparison done through text.
+
+#include <bit>
+
+#include "bench/text_less.h"
+#include "core/number_list.h"
+#include "core/program.h"
+#include "pivotcat/partition_sort.h"
+
+int main(int argc, char** argv) {
+  static constexpr catorder::Arranger kArranger{
+      .name = "text-pivotcat",
+      .method = "Benchmark baseline: pivotcat's sort, comparing through text.\n",
+      .sort =
+          [] {
+            using catorder::d;
+            using catorder::n;
+            const int depthLimit = 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(n)));
+            catorder::partitionSort(d.data(), 0, n - 1, depthLimit, catorder::bench::textLess64);
+          },
+  };
+  return catorder::runArranger(kArranger, argc, argv);
+}

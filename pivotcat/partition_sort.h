@@ -1,0 +1,87 @@
+#ifndef CATORDER_PIVOTCAT_PARTITION_SORT_H_
+#define CATORDER_PIVOTCAT_PARTITION_SORT_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace catorder {
+
+// The partition sort behind quickSort, over any comparison with the contract of Less<Key64>:
+// sorts values[left] to values[right] (both inclusive) so that no x stands before a y with
+// less(x, y). depthLimit bounds how many partitions deep a range goes before the guard below
+// may take over; quickSort passes about 2 log2(n).
+// REQUIRES: right < left (an empty range), or both are valid indices.
+template <class Less>
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less);
+
+namespace partition_sort_detail {
+
+// Two values of up to nine digits, of either sign, always have both keys within 64 bits, so a
+// range without a non-negative ten-digit value compares without error however it is sorted.
+inline bool keysAlwaysFit(const std::int32_t* first, const std::int32_t* last) {
+  return std::none_of(first, last, [](std::int32_t value) { return value >= 1000000000; });
+}
+
+}  // namespace partition_sort_detail
+
+// Each pass partitions [left, right] around a copy of its middle value: the left scan passes over
+// values that belong ahead of the pivot, the right scan over values that belong behind it, and
+// both stop at the pivot's own position at the latest. What remains is [left, j] and [i, right],
+// disjoint, and each is sorted only when it holds two values or more. Which of the two goes
+// first does not change which values meet, so the smaller one is sorted by recursion and the
+// larger one by the loop: the stack then stays O(log n) deep however the pivots fall.
+//
+// The depth guard. Pivots that keep splitting off a value or two make the partitioning quadratic
+// (an input can be built so that every range's middle value belongs first). Past depthLimit, a
+// range whose keys all fit is handed to std::sort with the same comparison instead. Every order
+// with no x before a y that less puts first writes the same text, since values that neither
+// comparison puts first are equivalent and read the same in either order; and no pair of such a
+// range can fail. A range that holds a non-negative ten-digit value keeps the partitioning, since
+// which pairs it compares decides whether the input is accepted at all.
+template <class Less>
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less) {
+  if (right < left) return;
+  for (;;) {
+    if (depthLimit-- <= 0 &&
+        partition_sort_detail::keysAlwaysFit(values + left, values + right + 1)) {
+      std::sort(values + left, values + right + 1,
+                [&less](std::int32_t x, std::int32_t y) { return less(y, x); });
+      return;
+    }
+    const std::int32_t pivot = values[left + (right - left) / 2];
+    int i = left;
+    int j = right;
+    do {
+      while (less(pivot, values[i])) ++i;
+      while (less(values[j], pivot)) --j;
+      if (i <= j) {
+        std::swap(values[i], values[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+
+    const bool sortUpper = i < right;
+    const bool sortLower = left < j;
+    if (sortUpper && sortLower) {
+      if (right - i < j - left) {
+        partitionSort(values, i, right, depthLimit, less);
+        right = j;
+      } else {
+        partitionSort(values, left, j, depthLimit, less);
+        left = i;
+      }
+    } else if (sortUpper) {
+      left = i;
+    } else if (sortLower) {
+      right = j;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace catorder
+
+#endif  // CATORDER_PIVOTCAT_PARTITION_SORT_H_
