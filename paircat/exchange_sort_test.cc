@@ -8,6 +8,7 @@
 
 #include "core/concat_key.h"
 #include "core/number_list.h"
+#include "paircat/exchange_passes.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
@@ -49,6 +50,27 @@ TEST(ExchangeSort, MatchesBruteForceOnSmallLists) {
     const std::vector<std::int32_t> values =
         testing::randomValues(random, size, 0, round % 2 == 0 ? 120 : 9999);
     ASSERT_EQ(sortedText(values), testing::largestByBruteForce(values)) << joinedText(values);
+  }
+}
+
+TEST(ExchangeSort, ShortValuesMakeTheSameSwapsAsOnePassAfterAnother) {
+  // Lists of short values take the interleaved passes; the plain passes are the reference. Equal
+  // and equivalent values (1, 11, 1111) show a different swap in the final order.
+  std::mt19937 random(8);
+  std::vector<std::size_t> sizes(41);
+  for (std::size_t size = 0; size < sizes.size(); ++size) sizes[size] = size;
+  sizes.push_back(1000);
+  for (const std::size_t size : sizes) {
+    for (const std::int32_t high : {9, 120, 9999}) {
+      const std::vector<std::int32_t> values = testing::randomValues(random, size, 0, high);
+      std::vector<std::int32_t> expected = values;
+      exchangePasses(expected.data(), static_cast<int>(expected.size()),
+                     [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
+      d = values;
+      n = static_cast<std::int32_t>(values.size());
+      exchangeSort();
+      ASSERT_EQ(d, expected) << "size " << size << ", values up to " << high;
+    }
   }
 }
 
