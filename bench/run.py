@@ -43,6 +43,10 @@ def uniform_nine_digits(rng, n):
     return [rng.randrange(100_000_000, 1_000_000_000) for _ in range(n)]
 
 
+def up_to_nine_digits(rng, n):
+    return [rng.randrange(0, 1_000_000_000) for _ in range(n)]
+
+
 def below_ten_thousand(rng, n):
     return [rng.randrange(0, 10_000) for _ in range(n)]
 
@@ -75,6 +79,7 @@ def crafted(rng, n):
 
 KINDS = {
     "uniform9": uniform_nine_digits,
+    "upto9": up_to_nine_digits,
     "below1e4": below_ten_thousand,
     "equal-keys": many_equal_keys,
     "mixed-signs": mixed_signs,
@@ -169,7 +174,11 @@ def comparisons(quick):
     big = [10**5] if quick else [10**6, 10**7]
     rows = []
     for n in big:
-        rows.append(("pivotcat", "floor", "uniform9", n, False, "<= 1.3"))
+        memory = (4 * n + 8 * 2**20) / 2**20  # four bytes a value and 8 MiB
+        rows.append(("pivotcat", "floor", "uniform9", n, False,
+                     f"<= 1.3, peak <= {memory:.1f} MiB"))
+    for n in big:
+        rows.append(("pivotcat", "floor", "upto9", n, False, ""))
     for n in big:
         rows.append(("pivotcat", "text-pivotcat", "uniform9", n, True, ">= 30 x faster"))
     for n in big:
@@ -187,8 +196,8 @@ def ratio_table(runs, quick):
     lines = [
         f"Machine: {machine()}. Medians of {runs} interleaved runs; output to /dev/null.",
         "",
-        "| program | baseline | input | n | program s | baseline s | ratio | program peak MiB |",
-        "| --- | --- | --- | ---: | ---: | ---: | ---: | ---: |",
+        "| program | baseline | input | n | program s | baseline s | ratio | target | program peak MiB |",
+        "| --- | --- | --- | ---: | ---: | ---: | ---: | --- | ---: |",
     ]
     for program, baseline, kind, n, same, target in comparisons(quick):
         if isinstance(kind, tuple):
@@ -200,7 +209,7 @@ def ratio_table(runs, quick):
                 times["uniform"].append(run_once(program, uniform_path))
             t_a, t_b = statistics.median(times["crafted"]), statistics.median(times["uniform"])
             lines.append(f"| {program} on crafted | {program} on uniform9 | crafted | {n} "
-                         f"| {t_a:.3f} | {t_b:.3f} | {t_a / t_b:.2f} | |")
+                         f"| {t_a:.3f} | {t_b:.3f} | {t_a / t_b:.2f} | {target} | |")
             print(lines[-1], flush=True)
             continue
         path = input_file(kind, n)
@@ -211,7 +220,7 @@ def ratio_table(runs, quick):
         ratio = f"{t_b / t_a:.1f} x faster" if baseline.startswith(("text", "strings")) \
             else f"{t_a / t_b:.2f}"
         lines.append(f"| {program} | {baseline} | {kind} | {n} | {t_a:.3f} | {t_b:.3f} "
-                     f"| {ratio} | {m_a / 1024:.1f} |")
+                     f"| {ratio} | {target} | {m_a / 1024:.1f} |")
         print(lines[-1], flush=True)
     return "\n".join(lines) + "\n"
 

@@ -230,12 +230,14 @@ TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
 }
 
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
-  // Every partition of this input splits off a single value; sorting the larger part by
+  // Every partition of this input splits off a single value. The ten-digit value at the end keeps
+  // the depth guard out, so the partitions go all the way down; sorting the larger part by
   // recursion would need one stack frame per value.
   std::vector<std::int32_t> bestFirst;
-  for (std::int32_t value = 999999999; bestFirst.size() < 30000; value -= 3) {
+  for (std::int32_t value = 99999999; bestFirst.size() < 20000; value -= 3) {
     bestFirst.push_back(value);
   }
+  bestFirst.push_back(1000000000);
   Launch launch = input(countedInput(testing::craftedDeepInput(bestFirst)));
   launch.stackLimitKiB = 256;
   const Outcome outcome = runProgram(kPivotcat.path, launch);
