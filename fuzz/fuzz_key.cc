@@ -7,13 +7,12 @@
 #include <optional>
 
 #include "core/concat_key.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/arrangement.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using catorder::fuzz::check;
 
 template <class Key>
 void checkWidth(std::int32_t a, std::int32_t b) {
@@ -30,24 +29,12 @@ void checkWidth(std::int32_t a, std::int32_t b) {
   }
 }
 
-// Values of every length: the low bits of a byte pick the digit count.
-std::int32_t valueFrom(const std::uint8_t* bytes) {
-  std::uint32_t raw = 0;
-  std::memcpy(&raw, bytes + 1, sizeof raw);
-  const int digits = bytes[0] % 11;  // 0 keeps all 32 bits
-  if (digits == 0) return static_cast<std::int32_t>(raw);
-  std::uint32_t limit = 1;
-  for (int i = 0; i < digits && limit < 1000000000U; ++i) limit *= 10;
-  const auto magnitude = static_cast<std::int32_t>(raw % limit);
-  return (bytes[0] & 0x80) != 0 ? -magnitude : magnitude;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 10) return 0;
-  const std::int32_t a = valueFrom(data);
-  const std::int32_t b = valueFrom(data + 5);
+  const std::int32_t a = catorder::fuzz::valueFrom(data);
+  const std::int32_t b = catorder::fuzz::valueFrom(data + catorder::fuzz::kValueBytes);
   checkWidth<catorder::Key64>(a, b);
   checkWidth<catorder::Key32>(a, b);
   return 0;

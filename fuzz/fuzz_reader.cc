@@ -7,16 +7,14 @@
 #include <string_view>
 
 #include "core/list_reader.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/plain_reader.h"
 
 namespace {
 
+using catorder::fuzz::check;
 // Keeps the lists that the fuzzer asks for small; larger counts only test the allocator.
 constexpr std::int64_t kMaxCount = 100000;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 }  // namespace
 
