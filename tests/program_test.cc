@@ -30,7 +30,7 @@ const std::vector<Program> kPrograms = {kPivotcat, kPaircat};
 
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
-// "{}" in err stands for the program's name.
+// "{}" in out and err stands for the program's name.
 struct Case {
   const char* name;
   Launch launch;
@@ -52,7 +52,7 @@ void expectOutcome(const Program& program, const Case& c) {
   const Outcome outcome = runProgram(program.path, c.launch);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exitStatus, c.exitStatus);
-  EXPECT_EQ(outcome.out, c.out);
+  EXPECT_EQ(outcome.out, withName(c.out, program.name));
   EXPECT_EQ(outcome.err, withName(c.err, program.name));
 }
 
@@ -110,7 +110,7 @@ const Case kCommonCases[] = {
     {"HostileTextEscaped", input("1 \x1b]0;owned\x07"), 1, "",
      "{}: value 1 of 1 is not an integer: '\\x1b]0;owned\\x07'\n"},
     // Command line.
-    {"Version", args({"--version"}), 0, "", ""},  // out checked below, it names the program
+    {"Version", args({"--version"}), 0, "{} (catorder) " CATORDER_VERSION "\n", ""},
     {"UnknownOption", args({"--bogus"}), 2, "",
      "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
     {"ExtraOperand", args({"file.txt"}), 2, "",
@@ -136,13 +136,6 @@ class Programs : public ::testing::TestWithParam<std::tuple<Program, Case>> {};
 
 TEST_P(Programs, Behave) {
   const auto& [program, c] = GetParam();
-  if (std::string(c.name) == "Version") {
-    const Outcome outcome = runProgram(program.path, c.launch);
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.out, std::string(program.name) + " (catorder) " CATORDER_VERSION "\n");
-    EXPECT_EQ(outcome.err, "");
-    return;
-  }
   expectOutcome(program, c);
 }
 
