@@ -147,6 +147,39 @@ INSTANTIATE_TEST_SUITE_P(Table, Programs,
                                   std::get<1>(param.param).name;
                          });
 
+// Where the two programs differ: which keys fit, and which pairs meet.
+const Case kPivotcatCases[] = {
+    {"TenDigitValuesThatNeverMeet", input("3 90000 95000 900"), 0, "9500090090000", ""},
+    {"KeyOutOfRange", input("2 2147483647 2147483647"), 1, "",
+     "{}: cannot compare 2147483647 and 2147483647: '21474836472147483647' is outside the "
+     "64-bit key range\n"},
+    {"TenDigitValueAsPivot", input("2 1000000000 5"), 1, "",
+     "{}: cannot compare 1000000000 and 1000000000: '10000000001000000000' is outside the "
+     "64-bit key range\n"},
+    {"TenDigitValueNeverAPivot", input("2 5 1000000000"), 0, "51000000000", ""},
+};
+
+const Case kPaircatCases[] = {
+    {"OutOfRangePairThatNeverMeets", input("3 90000 900 95000"), 0, "9500090090000", ""},
+    {"KeyOutOfRange", input("3 90000 95000 900"), 1, "",
+     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range\n"},
+    {"LoneValueNeverCompared", input("1 2147483647"), 0, "2147483647", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pivotcat, Programs,
+                         ::testing::Combine(::testing::Values(kPivotcat),
+                                            ::testing::ValuesIn(kPivotcatCases)),
+                         [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
+                           return std::string(std::get<1>(param.param).name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Paircat, Programs,
+                         ::testing::Combine(::testing::Values(kPaircat),
+                                            ::testing::ValuesIn(kPaircatCases)),
+                         [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
+                           return std::string(std::get<1>(param.param).name);
+                         });
+
 class EachProgram : public ::testing::TestWithParam<Program> {};
 
 TEST_P(EachProgram, HelpDescribesInputOutputAndExitStatus) {
@@ -190,25 +223,6 @@ std::string countedInput(const std::vector<std::int32_t>& values) {
   std::string text = std::to_string(values.size()) + "\n";
   for (const std::int32_t value : values) text += std::to_string(value) + " ";
   return text;
-}
-
-TEST(Pivotcat, ReportsAComparisonOutsideTheKeyRange) {
-  const Outcome outcome = runProgram(kPivotcat.path, input("2 2147483647 2147483647"));
-  EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "pivotcat: cannot compare 2147483647 and 2147483647: '21474836472147483647' is "
-            "outside the 64-bit key range\n");
-}
-
-TEST(Paircat, ReportsAComparisonOutsideTheKeyRange) {
-  const Outcome outcome = runProgram(kPaircat.path, input("3 90000 95000 900"));
-  EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "paircat: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key "
-            "range\n");
-  EXPECT_EQ(runProgram(kPaircat.path, input("3 90000 900 95000")).out, "9500090090000");
 }
 
 TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
