@@ -81,16 +81,15 @@ constexpr std::uint64_t scale(std::uint32_t x) { return kPow10[digitCount(x)]; }
 
 // Two non-negative values with this many digits or fewer each always have keys that fit Key.
 template <std::signed_integral Key>
-inline constexpr std::uint32_t kShortcutDigits = std::numeric_limits<Key>::digits10 / 2;
+inline constexpr std::uint32_t kShortDigits = std::numeric_limits<Key>::digits10 / 2;
 
 constexpr std::uint64_t magnitude(std::int32_t x) {
   return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(x))
                : static_cast<std::uint64_t>(x);
 }
 
-// Values of different digit counts, negative values and keys out of range: kept out of line so
-// that the common case stays small in the sorts' loops (a loop with fewer live values keeps them
-// in registers).
+// Longer values, negative values and keys out of range: kept out of line so that the common case
+// stays small in the sorts' loops (a loop with fewer live values keeps them in registers).
 template <std::signed_integral Key>
 bool lessChecked(std::int32_t a, std::int32_t b);
 
@@ -126,13 +125,14 @@ template <std::signed_integral Key>
   using namespace concat_key_detail;
   const auto ua = static_cast<std::uint32_t>(a);
   const auto ub = static_cast<std::uint32_t>(b);
-  // Worked out ahead of the tests below, so that a loop that compares one fixed value with many
-  // computes the fixed value's digit count once. A negative value counts ten digits here.
-  const std::uint32_t digitsA = digitCount(ua);
-  const std::uint32_t digitsB = digitCount(ub);
-  // Values with one digit count join to texts of one length, whose order is that of the values:
-  // a * 10^k + b < b * 10^k + a exactly when a < b.
-  if (digitsA == digitsB && digitsA <= kShortcutDigits<Key>) return a < b;
+  // Worked out ahead of the test below, so that a loop that compares one fixed value with many
+  // computes the fixed value's part once.
+  const std::uint64_t scaleA = scale(ua);
+  const std::uint64_t scaleB = scale(ub);
+  // Two non-negative values of kShortDigits or fewer: both keys fit, so the keys compare with no
+  // range check.
+  constexpr auto kShortLimit = static_cast<std::uint32_t>(kPow10[kShortDigits<Key>]);
+  if (ua < kShortLimit && ub < kShortLimit) return ua * scaleB + ub < ub * scaleA + ua;
   return lessChecked<Key>(a, b);
 }
 
