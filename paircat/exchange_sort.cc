@@ -46,7 +46,7 @@ void compareAndSwap(Short& current, Short& other) {
 // one pass after another; only the interleaving differs, which nothing can observe when no
 // comparison can fail. The kLanes chains of comparisons are independent, so they overlap.
 void exchangeShortValues(std::int32_t* values, int count) {
-  constexpr int kLanes = 4;
+  constexpr int kLanes = 8;
   int first = 0;
   for (; first + kLanes < count; first += kLanes) {
     Short current[kLanes];
