@@ -40,7 +40,7 @@ void compareAndSwap(Short& current, Short& other) {
 }
 
 // The exchange sort of short values, kLanes passes at a time. Pass i + 1 needs each value only
-// after pass i has compared it, so the passes run as a wavefront: each value below the first
+// after pass i has compared it, so the passes run as a wavefront: each value after the first
 // kLanes goes through pass i, then pass i + 1, and so on. Every pass still compares its value with
 // each later position in order, on the values as they stand, so the swaps are exactly those of
 // one pass after another; only the interleaving differs, which nothing can observe when no
