@@ -12,7 +12,8 @@ namespace {
 
 // Values of at most four digits, non-negative: every pair of them has both keys within 32 bits
 // (at most eight digits), so no comparison can fail, and the keys can be compared without checks.
-constexpr std::int32_t kShortLimit = 10000;
+constexpr auto kShortLimit =
+    static_cast<std::int32_t>(concat_key_detail::kPow10[concat_key_detail::kShortDigits<Key32>]);
 
 // A short value with its scale, 10 to the number of its digits.
 struct Short {

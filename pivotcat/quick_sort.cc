@@ -15,12 +15,12 @@ namespace {
 // fits), so the sort can make the same comparisons with the same answers at the cost of a plain
 // integer comparison.
 bool shareOneShortDigitCount(const std::int32_t* first, const std::int32_t* last) {
-  const std::int32_t low = *std::min_element(first, last);
-  const std::int32_t high = *std::max_element(first, last);
-  if (low < 0 || high >= 1000000000) return false;
-  std::int32_t decadeStart = 1;
-  while (decadeStart * 10 <= low) decadeStart *= 10;
-  return low < 10 ? high < 10 : high < decadeStart * 10;
+  using concat_key_detail::digitCount;
+  const auto [low, high] = std::minmax_element(first, last);
+  if (*low < 0) return false;
+  const std::uint32_t digits = digitCount(static_cast<std::uint32_t>(*low));
+  return digits == digitCount(static_cast<std::uint32_t>(*high)) &&
+         digits <= concat_key_detail::kShortDigits<Key64>;
 }
 
 }  // namespace
