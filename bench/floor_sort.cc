@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
   static constexpr catorder::Arranger kArranger{
       .name = "floor-sort",
       .method = "Benchmark floor: std::sort of the plain integers.\n",
-      .sort = [] { std::sort(catorder::d.begin(), catorder::d.end()); },
+      .sort =
+          [](const catorder::Options& /*options*/) {
+            std::sort(catorder::d.begin(), catorder::d.end());
+          },
   };
   return catorder::runArranger(kArranger, argc, argv);
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
       .name = "strings-sort",
       .method = "Benchmark baseline: std::sort over strings.\n",
       .sort =
-          [] {
+          [](const catorder::Options& /*options*/) {
             std::vector<std::string> texts;
             texts.reserve(catorder::d.size());
             for (const std::int32_t value : catorder::d) texts.push_back(std::to_string(value));

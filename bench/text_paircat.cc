@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
       .name = "text-paircat",
       .method = "Benchmark baseline: paircat's sort, comparing through text.\n",
       .sort =
-          [] {
+          [](const catorder::Options& /*options*/) {
             catorder::exchangePasses(catorder::d.data(), catorder::n, catorder::bench::textLess32);
           },
   };

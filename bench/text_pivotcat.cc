@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
       .name = "text-pivotcat",
       .method = "Benchmark baseline: pivotcat's sort, comparing through text.\n",
       .sort =
-          [] {
+          [](const catorder::Options& /*options*/) {
             using catorder::d;
             using catorder::n;
             const int depthLimit = 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(n)));

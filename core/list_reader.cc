@@ -125,7 +125,7 @@ std::string describe(InputError::Kind kind, std::int64_t index, std::int64_t cou
 InputError::InputError(Kind kind, std::int64_t index, std::int64_t count, std::string_view text)
     : Failure(describe(kind, index, count, text)), kind_(kind), index_(index) {}
 
-std::vector<std::int32_t> readValues(const BlockReader& read) {
+std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules /*rules*/) {
   using Kind = InputError::Kind;
   ByteStream in(read);
   std::int32_t count = 0;

@@ -33,13 +33,22 @@ class InputError : public Failure {
   std::int64_t index_;
 };
 
+// How the input is laid out and how closely it is checked.
+struct ReadRules {
+  // false: there is no count; every item is a value, read to the end of the input.
+  bool counted = true;
+  // With a count: the input must end after exactly that many values, with nothing but
+  // whitespace after them.
+  bool strict = false;
+};
+
 // Reads the count and then that many values. Items are decimal integers with an optional sign,
 // separated by whitespace; an item ends where its digits end, so "3-4" is 3 then -4. Values that
 // the input does not reach are 0; the text after the last value is never read. Empty input is
 // the count 0.
 // Throws InputError for malformed input, Failure when memory cannot hold the list, and whatever
 // read throws.
-[[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read);
+[[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules = {});
 
 }  // namespace catorder
 

@@ -90,7 +90,8 @@ int run(const Arranger& arranger, int argc, char** argv) {
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
   readList();
-  arranger.sort();
+  const Options options;
+  arranger.sort(options);
   writeList();
   return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "core/options.h"
+
 namespace catorder {
 
 // What sets one arranger program apart from the other.
@@ -10,8 +12,8 @@ struct Arranger {
   std::string_view name;
   // A paragraph for --help: how the program sorts and which values it accepts.
   std::string_view method;
-  // Sorts d[0] to d[n - 1] in place; may throw Failure (KeyOutOfRange).
-  void (*sort)();
+  // Sorts d[0] to d[n - 1] in place as the options ask; may throw Failure (KeyOutOfRange).
+  void (*sort)(const Options& options);
 };
 
 // The whole program: handles the command line, then reads the list, sorts it and writes it.

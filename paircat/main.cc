@@ -11,7 +11,7 @@ constexpr catorder::Arranger kPaircat{
         "order. A list is accepted when every pair that meets has joined texts that fit 32\n"
         "bits, as any two values with nine digits or fewer between them do; otherwise the run\n"
         "ends with an error.\n",
-    .sort = catorder::exchangeSort,
+    .sort = [](const catorder::Options& /*options*/) { catorder::exchangeSort(); },
 };
 
 }  // namespace

@@ -11,7 +11,10 @@ constexpr catorder::Arranger kPivotcat{
         "integers that their texts form when joined in either order. Values of up to nine\n"
         "digits are always accepted; a comparison that the sort makes whose joined text does\n"
         "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n",
-    .sort = [] { catorder::quickSort(catorder::d, 0, catorder::n - 1); },
+    .sort =
+        [](const catorder::Options& /*options*/) {
+          catorder::quickSort(catorder::d, 0, catorder::n - 1);
+        },
 };
 
 }  // namespace

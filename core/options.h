@@ -1,0 +1,26 @@
+#ifndef CATORDER_CORE_OPTIONS_H_
+#define CATORDER_CORE_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+namespace catorder {
+
+// What the command line asks of one run. Every option is off by default, and the defaults are
+// the programs' plain behaviour.
+struct Options {
+  // --wide: compare with keys that every pair of 32-bit values fits, so no comparison fails.
+  bool wide = false;
+  // --no-count: the input is the values alone, read to its end.
+  bool noCount = false;
+  // --strict: with a count, the input must hold exactly that many values and nothing after them.
+  bool strict = false;
+  // --newline: the output ends with one line break.
+  bool newline = false;
+  // The FILE operands in order, read as one input; empty means standard input, as does "-".
+  std::vector<std::string> files;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_OPTIONS_H_
