@@ -10,7 +10,7 @@
 
 namespace catorder {
 
-void writeValues(int fd, std::span<const std::int32_t> values) {
+void writeValues(int fd, std::span<const std::int32_t> values, bool newline) {
   constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   // The longest text: a sign and ten digits.
   constexpr std::ptrdiff_t kLongestValue = std::numeric_limits<std::int32_t>::digits10 + 2;
@@ -24,6 +24,13 @@ void writeValues(int fd, std::span<const std::int32_t> values) {
       next = begin;
     }
     next = std::to_chars(next, end, value).ptr;
+  }
+  if (newline) {
+    if (next == end) {
+      writeAll(fd, std::string_view(begin, next));
+      next = begin;
+    }
+    *next++ = '\n';
   }
   writeAll(fd, std::string_view(begin, next));
 }

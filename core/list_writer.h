@@ -6,9 +6,10 @@
 
 namespace catorder {
 
-// Writes the values to fd in decimal, back to back: no separator and no line break.
+// Writes the values to fd in decimal, back to back: no separator, and a line break after the
+// last only when newline is set (even after an empty list).
 // Throws Failure("write error: <reason>").
-void writeValues(int fd, std::span<const std::int32_t> values);
+void writeValues(int fd, std::span<const std::int32_t> values, bool newline = false);
 
 }  // namespace catorder
 
