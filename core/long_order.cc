@@ -1,5 +1,7 @@
 #include "core/long_order.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -9,7 +11,6 @@ namespace {
 
 constexpr std::uint64_t kNonNegative = std::uint64_t{1} << 63;
 constexpr std::size_t kKeyDigits = 18;
-constexpr std::size_t kNegativeKeyDigits = 12;
 
 // Three-way comparison of the texts a + b and b + a, without joining them: both have p + q
 // digits, and split at p and at q each stretch of either text is one stretch of a or of b.
@@ -24,27 +25,46 @@ int compareJoined(const char* a, std::size_t p, const char* b, std::size_t q) {
   return std::memcmp(b + (q - p), a, p);
 }
 
+// The number that eight decimal digits form, all eight at once in one 64-bit word (the digits
+// are little-endian bytes there): pairs, then fours, then the eight.
+static_assert(std::endian::native == std::endian::little);
+std::uint64_t eightDigits(const char* digits) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, digits, sizeof word);
+  word -= 0x3030303030303030;
+  word = word * 10 + (word >> 8);
+  return (((word & 0x000000ff000000ff) * (100 + (std::uint64_t{1000000} << 32))) +
+          (((word >> 16) & 0x000000ff000000ff) * (1 + (std::uint64_t{10000} << 32)))) >>
+         32;
+}
+
 }  // namespace
 
 std::uint64_t longOrderKey(bool negative, std::string_view digits) {
   assert(!digits.empty() && digits.size() <= kMaxLongDigits);
   assert(digits.size() == 1 || digits[0] != '0');
   const std::size_t length = digits.size();
+  // The key's digits: the text repeated as far as needed, or for a negative value padded with
+  // zeros (it only meets values of its own length there).
+  char head[kKeyDigits];
+  if (length >= kKeyDigits) {
+    std::memcpy(head, digits.data(), kKeyDigits);
+  } else if (negative) {
+    std::memcpy(head, digits.data(), length);
+    std::memset(head + length, '0', kKeyDigits - length);
+  } else {
+    for (std::size_t at = 0; at < kKeyDigits; at += length) {
+      std::memcpy(head + at, digits.data(), std::min(length, kKeyDigits - at));
+    }
+  }
   if (negative) {
     // Fewer digits first, then the smaller magnitude: the key falls as the magnitude grows.
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < kNegativeKeyDigits; ++i) {
-      head = head * 10 + (i < length ? static_cast<std::uint64_t>(digits[i] - '0') : 0);
-    }
-    return kNonNegative - 1 - ((std::uint64_t{length} << 40) | head);
+    const std::uint64_t top = eightDigits(head) * 10000 + eightDigits(head + 4) % 10000;
+    return kNonNegative - 1 - ((std::uint64_t{length} << 40) | top);
   }
-  std::uint64_t head = 0;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < kKeyDigits; ++i) {
-    head = head * 10 + static_cast<std::uint64_t>(digits[at] - '0');
-    if (++at == length) at = 0;
-  }
-  return kNonNegative | head;
+  return kNonNegative | (eightDigits(head) * 10000000000 + eightDigits(head + 8) * 100 +
+                         static_cast<std::uint64_t>(head[16] - '0') * 10 +
+                         static_cast<std::uint64_t>(head[17] - '0'));
 }
 
 bool LongLess::tieLess(const LongValue& a, const LongValue& b) const {
@@ -52,6 +72,9 @@ bool LongLess::tieLess(const LongValue& a, const LongValue& b) const {
   const char* const digitsA = base_ + a.offset();
   const char* const digitsB = base_ + b.offset();
   if (a.negative()) return std::memcmp(digitsA, digitsB, a.length()) > 0;
+  // Texts that agree on their first p + q - gcd(p, q) digits repeated are equivalent, and the
+  // keys agree on the first 18: so for p + q <= 19 equal keys settle it.
+  if (a.length() + b.length() <= kKeyDigits + 1) return false;
   return compareJoined(digitsA, a.length(), digitsB, b.length()) < 0;
 }
 
