@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::uint64_t kNonNegative = std::uint64_t{1} << 63;
 constexpr std::size_t kKeyDigits = 18;
+// Two non-negative values of p and q digits with equal keys agree on p + q - gcd(p, q) digits
+// repeated when p + q <= kKeyDigits + 1; a negative value's key holds its first 12 digits.
+static_assert(2 * LongLess::kKeyDecides <= kKeyDigits + 1 && LongLess::kKeyDecides <= 12);
 
 // Three-way comparison of the texts a + b and b + a, without joining them: both have p + q
 // digits, and split at p and at q each stretch of either text is one stretch of a or of b.

@@ -1,6 +1,7 @@
 #ifndef CATORDER_CORE_LONG_ORDER_H_
 #define CATORDER_CORE_LONG_ORDER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,10 @@ namespace catorder {
 // the keys, and the digits only when the keys are equal.
 class LongLess {
  public:
+  // Values of at most this many digits are ordered by their keys alone: equal keys mean
+  // equivalent values.
+  static constexpr std::size_t kKeyDecides = 9;
+
   explicit LongLess(const LongList& list) : base_(list.digitBase()) {}
 
   [[nodiscard]] bool operator()(const LongValue& a, const LongValue& b) const {

@@ -28,11 +28,15 @@ void radixSort(std::span<LongValue> v, const LongLess& less) {
   }
   std::uint64_t low = v[0].key;
   std::uint64_t high = v[0].key;
+  std::size_t longest = 0;
   for (const LongValue& value : v) {
     low = std::min(low, value.key);
     high = std::max(high, value.key);
+    longest = std::max(longest, value.length());
   }
   if (low == high) {
+    // All equivalent, as many copies of one short value are: any order will do.
+    if (longest <= LongLess::kKeyDecides) return;
     std::sort(v.begin(), v.end(),
               [&less](const LongValue& x, const LongValue& y) { return less(y, x); });
     return;
