@@ -52,4 +52,12 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 and write them back to back, in the order whose text is the largest number.\n\
 pivotcat uses a partition sort with 64-bit keys; paircat an exchange sort\n\
 over all pairs with 32-bit keys.")
+set(CPACK_CATORDER_STRIP "${CMAKE_STRIP}")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_staging.cmake)
 include(CPack)
+
+if(BUILD_TESTING)
+  add_test(NAME Package.ChangelogFromNews
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/debian_changelog_test.sh
+                   ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake)
+endif()
