@@ -1,5 +1,8 @@
 # Run by cpack on the staged package, before it is packed: what Debian's own packaging tools do to
 # a package beyond installing it.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 
 # dh_strip's part beyond a plain strip: the compiler's version notes are of no use at run time.
 file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
