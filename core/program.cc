@@ -85,7 +85,15 @@ int run(const Arranger& arranger, int argc, char** argv) {
     return 0;
   }
   if (version) {
-    writeAll(STDOUT_FILENO, std::string(arranger.name) + " (catorder) " CATORDER_VERSION "\n");
+    // The programs' one statement of copyright and license; LICENSE has the full terms.
+    const char* const notice =
+        " (catorder) " CATORDER_VERSION
+        "\n"
+        "Copyright (C) 2026 catorder developers\n"
+        "License: MIT <https://opensource.org/licenses/MIT>\n"
+        "This is free software: you are free to use, change and redistribute it.\n"
+        "It is provided \"as is\", without warranty of any kind.\n";
+    writeAll(STDOUT_FILENO, std::string(arranger.name) + notice);
     return 0;
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);

@@ -110,7 +110,12 @@ const Case kCommonCases[] = {
     {"HostileTextEscaped", input("1 \x1b]0;owned\x07"), 1, "",
      "{}: value 1 of 1 is not an integer: '\\x1b]0;owned\\x07'\n"},
     // Command line.
-    {"Version", args({"--version"}), 0, "{} (catorder) " CATORDER_VERSION "\n", ""},
+    {"Version", args({"--version"}), 0,
+     "{} (catorder) " CATORDER_VERSION "\nCopyright (C) 2026 catorder developers\n"
+     "License: MIT <https://opensource.org/licenses/MIT>\n"
+     "This is free software: you are free to use, change and redistribute it.\n"
+     "It is provided \"as is\", without warranty of any kind.\n",
+     ""},
     {"UnknownOption", args({"--bogus"}), 2, "",
      "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
     {"ExtraOperand", args({"file.txt"}), 2, "",
