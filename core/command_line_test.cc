@@ -55,8 +55,10 @@ const Case kCases[] = {
     // --help and --version win over everything else on the line.
     {"Help", {"--help"}, "help"},
     {"Version", {"--version"}, "version"},
-    {"HelpWinsOverMisuse", {"--bogus", "--help", "a.txt"}, "help files: [a.txt] misuse: "
-                                                           "unrecognized option '--bogus'"},
+    {"HelpWinsOverMisuse",
+     {"--bogus", "--help", "a.txt"},
+     "help files: [a.txt] misuse: "
+     "unrecognized option '--bogus'"},
     {"HelpAfterDoubleDashIsAFile", {"--", "--help"}, "files: [--help]"},
     // Usage errors; the first one is reported.
     {"UnknownLongOption", {"--bogus"}, "misuse: unrecognized option '--bogus'"},
@@ -66,8 +68,10 @@ const Case kCases[] = {
     {"CaseMatters", {"--WIDE"}, "misuse: unrecognized option '--WIDE'"},
     {"HostileOptionEscaped", {"--\x1b[2J"}, "misuse: unrecognized option '--\\x1b[2J'"},
     {"FlagGivenAValue", {"--wide=yes"}, "misuse: option '--wide' doesn't allow an argument"},
-    {"FlagGivenAnEmptyValue", {"--newline="}, "misuse: option '--newline' doesn't allow an "
-                                              "argument"},
+    {"FlagGivenAnEmptyValue",
+     {"--newline="},
+     "misuse: option '--newline' doesn't allow an "
+     "argument"},
     {"HelpGivenAValue", {"--help=x"}, "misuse: option '--help' doesn't allow an argument"},
     {"FirstMisuseReported", {"--x", "--y"}, "misuse: unrecognized option '--x'"},
     {"RestStillParsedAfterMisuse", {"--x", "--wide"}, "wide misuse: unrecognized option '--x'"},
@@ -103,15 +107,21 @@ const Case kValueCases[] = {
     {"SeparateValueMayStartWithADash",
      {"--mode", "-", "a"},
      "files: [a] misuse: invalid argument '-' for '--mode'"},
-    {"ValueMayHoldAnEqualsSign", {"--mode=wide=1"}, "misuse: invalid argument 'wide=1' for "
-                                                    "'--mode'"},
+    {"ValueMayHoldAnEqualsSign",
+     {"--mode=wide=1"},
+     "misuse: invalid argument 'wide=1' for "
+     "'--mode'"},
     {"OtherValueTaken", {"--mode=narrow", "--newline"}, "newline"},
     {"InvalidValue", {"--mode=huge"}, "misuse: invalid argument 'huge' for '--mode'"},
     {"EmptyValue", {"--mode="}, "misuse: invalid argument '' for '--mode'"},
-    {"MissingValue", {"--newline", "--mode"}, "newline misuse: option '--mode' requires an "
-                                              "argument"},
-    {"MissingValueBeforeHelp", {"--help", "--mode"}, "help misuse: option '--mode' requires an "
-                                                     "argument"},
+    {"MissingValue",
+     {"--newline", "--mode"},
+     "newline misuse: option '--mode' requires an "
+     "argument"},
+    {"MissingValueBeforeHelp",
+     {"--help", "--mode"},
+     "help misuse: option '--mode' requires an "
+     "argument"},
 };
 
 class ParseOptionWithAValue : public ::testing::TestWithParam<Case> {};

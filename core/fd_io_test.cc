@@ -55,7 +55,11 @@ TEST(ReadSome, WaitsOnANonBlockingDescriptorThatHasNothingYet) {
   });
   char buf[8];
   std::string got;
-  for (std::size_t size; (size = readSome(pipeFds[0], buf, sizeof buf)) > 0;) got.append(buf, size);
+  EXPECT_NO_THROW({
+    for (std::size_t size; (size = readSome(pipeFds[0], buf, sizeof buf)) > 0;) {
+      got.append(buf, size);
+    }
+  });
   writer.join();
   EXPECT_EQ(got, "42");
   close(pipeFds[0]);
@@ -77,7 +81,7 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorThatIsFull) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  writeAll(pipeFds[1], data);
+  EXPECT_NO_THROW(writeAll(pipeFds[1], data));
   close(pipeFds[1]);
   reader.join();
   close(pipeFds[0]);

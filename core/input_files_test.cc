@@ -41,7 +41,8 @@ class InputFilesTest : public ::testing::Test {
 std::string readAll(InputFiles& input, std::size_t size) {
   std::vector<char> buf(size);
   std::string text;
-  for (std::size_t got; (got = input.read(buf.data(), buf.size())) > 0;) text.append(buf.data(), got);
+  for (std::size_t got; (got = input.read(buf.data(), buf.size())) > 0;)
+    text.append(buf.data(), got);
   return text;
 }
 

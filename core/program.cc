@@ -49,10 +49,18 @@ std::string helpText(const Arranger& arranger) {
          describeOptions() +
          "\n"
          "Examples:\n"
-         "  seq 10 | " + name + " --no-count   the numbers 1 to 10, with no count first\n"
-         "  " + name + " --strict list.txt     fail unless list.txt holds just its count's values\n"
-         "  " + name + " --wide a.txt - b.txt  a.txt, standard input, b.txt; any 32-bit values\n"
-         "  " + name + " --newline < list.txt  the answer and a line break, for a terminal\n"
+         "  seq 10 | " +
+         name +
+         " --no-count   the numbers 1 to 10, with no count first\n"
+         "  " +
+         name +
+         " --strict list.txt     fail unless list.txt holds just its count's values\n"
+         "  " +
+         name +
+         " --wide a.txt - b.txt  a.txt, standard input, b.txt; any 32-bit values\n"
+         "  " +
+         name +
+         " --newline < list.txt  the answer and a line break, for a terminal\n"
          "\n"
          "Exit status:\n"
          " 0  the list was arranged and written\n"
