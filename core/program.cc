@@ -86,19 +86,19 @@ int usageError(std::string_view name, const std::string& message) {
 int run(const Arranger& arranger, int argc, char** argv) {
   const std::span<char*> given(argv, static_cast<std::size_t>(std::max(argc, 0)));
   const std::vector<std::string_view> args(given.begin() + (given.empty() ? 0 : 1), given.end());
-  const CommandLine line = parseCommandLine(args);
-  if (line.help) {
+  const auto [help, version, misuse, options] = parseCommandLine(args);
+  if (help) {
     writeAll(STDOUT_FILENO, helpText(arranger));
     return 0;
   }
-  if (line.version) {
+  if (version) {
     writeAll(STDOUT_FILENO, std::string(arranger.name) + " (catorder) " CATORDER_VERSION "\n");
     return 0;
   }
-  if (!line.misuse.empty()) return usageError(arranger.name, line.misuse);
-  readList(line.options);
-  arranger.sort(line.options);
-  writeList(line.options);
+  if (!misuse.empty()) return usageError(arranger.name, misuse);
+  readList(options);
+  arranger.sort(options);
+  writeList(options);
   return 0;
 }
 
