@@ -40,8 +40,8 @@ std::string helpText(const Arranger& arranger) {
          "first.\n"
          "\n"
          "The FILEs are read in order as one input; with no FILE, or where a FILE is -, the\n"
-         "input is standard input. The end of a file ends an integer, as whitespace does. A\n"
-         "file that the count does not reach is not opened.\n"
+         "input is standard input. The end of a file ends an integer, as whitespace does.\n"
+         "Without --strict, a file after the n-th value is not opened.\n"
          "\n" +
          std::string(arranger.method) +
          "\n"
