@@ -1,3 +1,4 @@
+#include "core/long_sort.h"
 #include "core/program.h"
 #include "paircat/exchange_sort.h"
 
@@ -10,8 +11,10 @@ constexpr catorder::Arranger kPaircat{
         "exchange sort), by the 32-bit integers that the two texts form when joined in either\n"
         "order. A list is accepted when every pair that meets has joined texts that fit 32\n"
         "bits, as any two values with nine digits or fewer between them do; otherwise the run\n"
-        "ends with an error.\n",
+        "ends with an error. With --any-length it makes the same comparisons on the texts\n"
+        "themselves, so that none fails.\n",
     .sort = [](const catorder::Options& /*options*/) { catorder::exchangeSort(); },
+    .sortAnyLength = catorder::longExchangeSort,
 };
 
 }  // namespace
