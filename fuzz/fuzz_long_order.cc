@@ -1,4 +1,4 @@
-// A short list of values of any length from the bytes, many of them sharing prefixes or repeating
+// A list of values of any length from the bytes, many of them sharing prefixes or repeating
 // one another (12, 1212): both long sorts write the text of the plain string arrangement, and
 // on values that fit 32 bits the long order agrees with Less wherever that has a result.
 
@@ -24,7 +24,8 @@ std::vector<std::string> itemsFrom(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> items;
   std::vector<std::string> digitsOf;
   std::size_t at = 0;
-  while (at < size && items.size() < 48) {
+  // Up to more values than the key sort leaves to std::sort, so that its radix passes run.
+  while (at < size && items.size() < 256) {
     const std::uint8_t header = data[at++];
     std::string digits;
     const std::size_t amount = (header >> 2) % 16 + 1;
