@@ -23,6 +23,7 @@ struct LongValue {
   [[nodiscard]] bool negative() const { return (place & 1) != 0; }
 };
 static_assert(sizeof(LongValue) == 16);
+static_assert(kMaxLongDigits <= 0xfffff);
 
 // A list of values of any length: every value's digits once, without leading zeros, in one byte
 // buffer, and one LongValue per value. The value 0 is the digit "0" (and -0 is 0); every 0 in
