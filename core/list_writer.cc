@@ -42,6 +42,9 @@ constexpr std::array<std::uint64_t, 32> kDigitSteps = [] {
   return steps;
 }();
 
+// REQUIRES: v < 100.
+const char* pairText(std::uint32_t v) { return &kPairs[std::size_t{2} * v]; }
+
 int digitCount(std::uint32_t v) {
   return static_cast<int>(
       (v + kDigitSteps[static_cast<std::size_t>(31 - std::countl_zero(v | 1))]) >> 32);
@@ -53,11 +56,11 @@ char* writeDecimal(char* out, std::uint32_t v) {
   char* at = end;
   while (v >= 100) {
     at -= 2;
-    std::memcpy(at, &kPairs[2 * (v % 100)], 2);
+    std::memcpy(at, pairText(v % 100), 2);
     v /= 100;
   }
   if (v >= 10) {
-    std::memcpy(at - 2, &kPairs[2 * v], 2);
+    std::memcpy(at - 2, pairText(v), 2);
   } else {
     at[-1] = static_cast<char>('0' + v);
   }
