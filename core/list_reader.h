@@ -55,9 +55,10 @@ struct ReadRules {
 
 // Reads the count and then that many values. Items are decimal integers with an optional sign,
 // separated by whitespace; an item ends where its digits end, so "3-4" is 3 then -4. Values that
-// the input does not reach are 0; the text after the last value is never read. Empty input is
-// the count 0. Without a count (rules.counted false) every item up to the end is a value, at most
-// kMaxCount of them; empty input is then the empty list.
+// the input does not reach are 0 and the text after the last value is never read, unless
+// rules.strict makes both errors. Empty input is the count 0. Without a count (rules.counted
+// false) every item up to the end is a value, at most kMaxCount of them; empty input is then the
+// empty list, and the memory the list takes while it grows stays within about twice its size.
 // Throws InputError for malformed input, Failure when memory cannot hold the list, and whatever
 // read throws.
 [[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules = {});
