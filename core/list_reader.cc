@@ -71,13 +71,32 @@ class ByteStream {
   }
   void advance() { ++next_; }
 
-  // Reads a plain integer item wholly within the block into value and returns true; false when
-  // the item needs the byte-by-byte scan (it may then have skipped whitespace).
-  bool fastInteger(std::int32_t& value) {
+  // Reads plain integer items that lie wholly within the block into sink, at most limit of them,
+  // and returns how many; stops at the first item that needs the byte-by-byte scan (it may have
+  // skipped the whitespace before it). The position stays in a register, as the next item's
+  // address waits on it.
+  template <class Sink>
+  std::int64_t fastIntegers(Sink& sink, std::int64_t limit) {
     const char* at = next_;
-    while (at != end_ && isSpace(static_cast<unsigned char>(*at))) ++at;
+    const char* const end = end_;
+    std::int64_t taken = 0;
+    std::int32_t value = 0;
+    while (taken < limit && fastInteger(at, end, value)) {
+      sink(value);
+      ++taken;
+    }
     next_ = at;
-    if (end_ - at < kFastMargin) return false;
+    return taken;
+  }
+
+ private:
+  // Reads a plain integer item at at into value and moves at past it; false, with at past any
+  // whitespace, when the item needs the byte-by-byte scan.
+  static bool fastInteger(const char*& next, const char* end, std::int32_t& value) {
+    const char* at = next;
+    while (at != end && isSpace(static_cast<unsigned char>(*at))) ++at;
+    next = at;
+    if (end - at < kFastMargin) return false;
     // Both words are loaded at once and the sign picks one, without a branch: the sign is a coin
     // toss on mixed lists, and the next item's address waits on this one's length.
     const std::uint64_t unsignedHead = loadWord(at);
@@ -106,11 +125,10 @@ class ByteStream {
     if (magnitude > limit) return false;
     const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
     value = static_cast<std::int32_t>(static_cast<std::int64_t>((magnitude ^ flip) - flip));
-    next_ = at;
+    next = at;
     return true;
   }
 
- private:
   bool refill() {
     if (ended_) return false;
     const std::size_t got = read_(block_.get(), kBlockSize);
@@ -283,8 +301,11 @@ class ChunkedList {
 
 std::vector<std::int32_t> readUncounted(ByteStream& in, std::int32_t maxValues) {
   ChunkedList values;
+  const auto push = [&values](std::int32_t value) { values.push(value); };
   std::int32_t value = 0;
-  for (std::int64_t index = 1; in.fastInteger(value) || scanValue(in, index, -1, value); ++index) {
+  for (std::int64_t index = 1;; ++index) {
+    index += in.fastIntegers(push, maxValues - (index - 1));
+    if (!scanValue(in, index, -1, value)) break;
     if (index > maxValues) throw InputError(InputError::Kind::kTooManyValues, index, -1, "");
     values.push(value);
   }
@@ -315,9 +336,12 @@ std::vector<std::int32_t> readCounted(ByteStream& in, bool strict) {
   } catch (const std::bad_alloc&) {
     outOfMemory(static_cast<std::size_t>(count), "");
   }
+  const auto push = [&values](std::int32_t value) { values.push_back(value); };
   for (std::int64_t index = 1; index <= count; ++index) {
+    index += in.fastIntegers(push, count - (index - 1));
+    if (index > count) break;
     std::int32_t value = 0;
-    if (!in.fastInteger(value) && !scanValue(in, index, count, value)) {
+    if (!scanValue(in, index, count, value)) {
       if (strict) throw InputError(Kind::kInputEnds, index, count, "");
       break;
     }

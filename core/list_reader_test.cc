@@ -322,6 +322,18 @@ TEST(ReadValues, NoCountLimit) {
       EXPECT_EQ(error.what(), c.message);
     }
   }
+  // Met by values that the eight-byte path reads.
+  std::string longList;
+  for (int i = 0; i < 40; ++i) longList += "1234567 ";
+  EXPECT_EQ(readValues(piecesOf(longList, 4096), kNoCount, 40).size(), 40U);
+  try {
+    static_cast<void>(readValues(piecesOf(longList, 4096), kNoCount, 20));
+    ADD_FAILURE() << "40 values read with a limit of 20";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.kind(), Kind::kTooManyValues);
+    EXPECT_EQ(error.index(), 21);
+    EXPECT_STREQ(error.what(), "more than 20 values");
+  }
   // The limit is for lists without a count only.
   EXPECT_EQ(readValues(piecesOf("4 1 2 3 4", 2), kCounted, 3).size(), 4U);
 }
