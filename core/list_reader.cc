@@ -18,7 +18,7 @@ constexpr bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // The common item, a sign and at most ten digits, is read eight bytes at a time (little-endian
-// words). The fast path only starts an item this far from the end of the block, so that both of
+// words). The fast path only starts an item this far from the end of the block, so that all of
 // its loads and the byte after the digits lie in the block; everything it does not take is left
 // to the byte-by-byte scan, which alone crosses blocks and reports errors.
 constexpr std::ptrdiff_t kFastMargin = 24;
