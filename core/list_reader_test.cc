@@ -355,6 +355,13 @@ TEST(ReadValues, NoCountListsSpanManyChunks) {
   EXPECT_EQ(readValues(piecesOf(values, 1 << 17), kNoCount), expected);
   EXPECT_EQ(readValues(piecesOf(values, 1000), kNoCount), expected);
   EXPECT_EQ(testing::plainRead(counted, kMaxCount).values, expected);
+  // Lists that fill their last chunk (of 2^18 values) exactly, or all but one, or one more.
+  for (const std::size_t size :
+       {std::size_t{1} << 18, (std::size_t{1} << 19) - 1, (std::size_t{1} << 19) + 1}) {
+    std::string sevens;
+    for (std::size_t i = 0; i < size; ++i) sevens += "7\n";
+    EXPECT_EQ(readValues(piecesOf(sevens, 1 << 17), kNoCount), std::vector<std::int32_t>(size, 7));
+  }
 }
 
 TEST(ReadValues, StopsReadingAfterTheLastValue) {
