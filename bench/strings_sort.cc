@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
       .sort =
           [](const catorder::Options& /*options*/) {
             using catorder::d;
-            const auto negatives = std::partition(d.begin(), d.end(),
-                                                  [](std::int32_t value) { return value >= 0; });
+            const auto negatives =
+                std::partition(d.begin(), d.end(), [](std::int32_t value) { return value >= 0; });
             std::vector<std::string> texts;
             texts.reserve(static_cast<std::size_t>(negatives - d.begin()));
             std::transform(d.begin(), negatives, std::back_inserter(texts),
