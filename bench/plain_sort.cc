@@ -4,9 +4,12 @@
 // It shares no code with the programs (no core/ reader, writer or frame), so that making their
 // reading or writing faster cannot move this baseline: standard input is read whole by one loop
 // of large reads, parsed with std::from_chars, written with std::to_chars into one buffer, and
-// that buffer goes out through one write loop. It reads only what the benchmark writes: a count,
-// then the values, separated by whitespace; anything else is an error.
+// that buffer goes out through one write loop. No buffer is filled before it is used, and none is
+// copied when standard input is a file, so that the baseline costs what plain code must. It reads
+// only what the benchmark writes: a count, then the values, separated by whitespace; anything else
+// is an error.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,22 +30,34 @@ int fail(const char* what) {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
-// Reads all of standard input; false on a read error.
-bool readAll(std::string& input) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
+// All of standard input in one buffer, read by one loop of large reads: sized once from fstat
+// when standard input is a file, grown by doubling when it is a pipe. Empty on a read error,
+// with errno set.
+struct Input {
+  std::unique_ptr<char[]> text;
   std::size_t size = 0;
-  for (;;) {
-    if (input.size() < size + kBlock) input.resize(std::max(2 * input.size(), size + kBlock));
-    const ssize_t got = read(STDIN_FILENO, input.data() + size, input.size() - size);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    size += static_cast<std::size_t>(got);
+  bool ok = true;
+};
+
+Input readAll() {
+  struct stat info {};
+  std::size_t capacity = std::size_t{1} << 20;
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    capacity = std::max(capacity, static_cast<std::size_t>(info.st_size) + 1);
   }
-  input.resize(size);
-  return true;
+  Input input{std::make_unique_for_overwrite<char[]>(capacity)};
+  for (;;) {
+    if (input.size == capacity) {
+      auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+      std::memcpy(larger.get(), input.text.get(), input.size);
+      input.text = std::move(larger);
+      capacity *= 2;
+    }
+    const ssize_t got = read(STDIN_FILENO, input.text.get() + input.size, capacity - input.size);
+    if (got == 0) return input;
+    if (got < 0 && errno != EINTR) return {nullptr, 0, false};
+    if (got > 0) input.size += static_cast<std::size_t>(got);
+  }
 }
 
 // Writes all of text to standard output; false on a write error.
@@ -62,10 +77,10 @@ bool writeAll(const char* text, std::size_t size) {
 }  // namespace
 
 int main() {
-  std::string input;
-  if (!readAll(input)) return fail(std::strerror(errno));
-  const char* p = input.data();
-  const char* const end = p + input.size();
+  const Input input = readAll();
+  if (!input.ok) return fail(std::strerror(errno));
+  const char* p = input.text.get();
+  const char* const end = p + input.size;
   auto skipSpace = [&] {
     while (p != end && isSpace(*p)) ++p;
   };
@@ -77,20 +92,20 @@ int main() {
     if (error != std::errc{}) return fail("bad count");
     p = next;
   }
-  std::vector<std::int32_t> values(count);
-  for (std::int32_t& value : values) {
+  const auto values = std::make_unique_for_overwrite<std::int32_t[]>(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
     skipSpace();
-    const auto [next, error] = std::from_chars(p, end, value);
+    const auto [next, error] = std::from_chars(p, end, values[i]);
     if (error != std::errc{}) return fail("bad value");
     p = next;
   }
 
-  std::sort(values.begin(), values.end());
+  std::sort(values.get(), values.get() + count);
 
-  std::string output(11 * values.size(), '\0');
-  char* out = output.data();
-  for (const std::int32_t value : values) out = std::to_chars(out, out + 11, value).ptr;
-  if (!writeAll(output.data(), static_cast<std::size_t>(out - output.data()))) {
+  const auto output = std::make_unique_for_overwrite<char[]>(11 * std::size_t{count});
+  char* out = output.get();
+  for (std::uint32_t i = 0; i < count; ++i) out = std::to_chars(out, out + 11, values[i]).ptr;
+  if (!writeAll(output.get(), static_cast<std::size_t>(out - output.get()))) {
     return fail(std::strerror(errno));
   }
   return 0;

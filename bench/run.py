@@ -410,17 +410,20 @@ def with_extra(rows, extra):
 
 def run_checks(runner, found):
     """Lines saying, for each check, whether the programs wrote the same bytes; and whether any
-    differed."""
+    differed. A program that is skipped or breaks is named with the reason; a check left with
+    fewer than two programs compares nothing (and runs none, when that is known beforehand)."""
     lines, differ = [], False
     for check in found:
         units = [Unit(spec, check.kind, check.n) for spec in check.specs]
+        runnable = [unit for unit in units if runner.accepts(unit.spec)]
         digests, missing = {}, []
         for unit in units:
             try:
+                if len(runnable) < 2:
+                    raise Broken(runner.why_not(unit) or "not run")
                 digests[unit] = runner.digest(unit)
             except Broken as why:
                 missing.append(f"{unit.spec}: {why}")
-        names = ", ".join(str(unit.spec) for unit in digests)
         if len(set(digests.values())) > 1:
             differ = True
             groups = {}
@@ -428,9 +431,9 @@ def run_checks(runner, found):
                 groups.setdefault(value, []).append(str(unit.spec))
             verdict = "DIFFERENT BYTES: " + " | ".join(", ".join(g) for g in groups.values())
         elif len(digests) > 1:
-            verdict = f"same bytes: {names}"
+            verdict = "same bytes: " + ", ".join(str(unit.spec) for unit in digests)
         else:
-            verdict = "nothing to compare"
+            verdict = "fewer than two programs ran, nothing compared"
         if missing:
             verdict += "; not checked: " + "; ".join(missing)
         lines.append(f"- {check.kind} n={check.n}: {verdict}")
