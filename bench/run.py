@@ -1,21 +1,22 @@
 #!/usr/bin/env python3
 """Times whole-program runs of pivotcat and paircat against baselines, side by side.
 
-Builds the "bench" preset, writes its inputs (fixed seeds) to build/bench/inputs/, and runs the
-programs that a list is compared on interleaved (A B C A B C ...) on the same input, reporting
-medians, ratios, targets and peak memory. Checks first that every program that arranges a list
-writes the same bytes as the others. The tables go to build/bench/results.md.
+Builds the "bench" preset, writes its inputs (fixed seeds) to build/bench/inputs/, checks that
+every program that arranges a list writes the same bytes as the others, then runs the programs
+that a list is compared on interleaved (A B C A B C ...) on the same input, reporting medians,
+ratios, targets and peak memory. The tables go to build/bench/results.md.
 
-    bench/run.py                    # every row (about ten minutes on first use: inputs are written)
-    bench/run.py --quick            # small inputs, three runs: a smoke test (under a minute)
+    bench/run.py                    # every row: about six minutes, more on first use (inputs)
+    bench/run.py --quick            # small inputs, three runs: a smoke test (seconds)
     bench/run.py --only pivotcat-plain,wide-plain     # some row groups only (see --help)
-    bench/run.py --extra pivotcat-plain=--newline     # extra arguments for one group's program
     bench/run.py --n 1e6            # only the rows and checks at 10^6
+    bench/run.py --extra pivotcat-plain=--newline     # extra arguments for one group's program
     bench/run.py --plot             # also time against n and draw doc/scaling.svg (gnuplot)
-    bench/run.py --plot --readme    # and write the tables into README.md's Performance section
+    bench/run.py --plot --readme    # the whole run, its tables written into README.md
 
-A row whose program rejects its arguments (today's binaries and --wide) is shown as skipped; a
-run that exceeds --timeout, or that fails, is shown with the reason. None is left out silently.
+A row whose program rejects its arguments (as programs without --wide do) is shown as skipped;
+a run past --timeout, or one that fails, is shown with the reason. None is left out silently.
+The exit status is 1 when a program failed or two programs wrote different bytes.
 """
 
 import argparse
@@ -409,10 +410,10 @@ def with_extra(rows, extra):
 
 
 def run_checks(runner, found):
-    """Lines saying, for each check, whether the programs wrote the same bytes; and whether any
-    differed. A program that is skipped or breaks is named with the reason; a check left with
+    """Lines saying, for each check, whether the programs wrote the same bytes, and a tally of
+    the checks: the same bytes, different bytes, and a program left out. A program that is skipped or breaks is named with the reason; a check left with
     fewer than two programs compares nothing (and runs none, when that is known beforehand)."""
-    lines, differ = [], False
+    lines, tally = [], {"same": 0, "different": 0, "incomplete": 0}
     for check in found:
         units = [Unit(spec, check.kind, check.n) for spec in check.specs]
         runnable = [unit for unit in units if runner.accepts(unit.spec)]
@@ -420,25 +421,27 @@ def run_checks(runner, found):
         for unit in units:
             try:
                 if len(runnable) < 2:
-                    raise Broken(runner.why_not(unit) or "not run")
+                    raise Broken(runner.why_not(unit) or "not run, nothing to compare it with")
                 digests[unit] = runner.digest(unit)
             except Broken as why:
                 missing.append(f"{unit.spec}: {why}")
         if len(set(digests.values())) > 1:
-            differ = True
+            tally["different"] += 1
             groups = {}
             for unit, value in digests.items():
                 groups.setdefault(value, []).append(str(unit.spec))
             verdict = "DIFFERENT BYTES: " + " | ".join(", ".join(g) for g in groups.values())
         elif len(digests) > 1:
+            tally["same"] += 1
             verdict = "same bytes: " + ", ".join(str(unit.spec) for unit in digests)
         else:
             verdict = "fewer than two programs ran, nothing compared"
         if missing:
+            tally["incomplete"] += 1
             verdict += "; not checked: " + "; ".join(missing)
         lines.append(f"- {check.kind} n={check.n}: {verdict}")
         print(lines[-1], flush=True)
-    return lines, differ
+    return lines, tally
 
 
 def timing_set(row):
@@ -619,7 +622,8 @@ def main():
     parser.add_argument("--only", action="append", default=[], metavar="GROUP[,GROUP...]",
                         help="only these row groups (repeatable)")
     parser.add_argument("--extra", action="append", default=[], metavar="GROUP=ARGS",
-                        help="extra arguments for the program of a row group (repeatable)")
+                        help="extra arguments for the program of a row group, not its baseline "
+                             "(repeatable; the output checks run without them)")
     parser.add_argument("--n", action="append", default=[], metavar="N[,N...]",
                         help="only the rows and checks at these sizes (repeatable)")
     parser.add_argument("--timeout", type=float, default=120,
@@ -635,6 +639,9 @@ def main():
         parser.error(f"unknown row group: {', '.join(sorted(only - GROUPS.keys()))}")
     selected = only or set(GROUPS)
     extra = parse_extra(args.extra)
+    if args.readme and (args.quick or args.only or args.n or args.extra or args.no_table):
+        parser.error("--readme takes the figures of the whole run: not with --quick, --only, "
+                     "--n, --extra or --no-table")
     try:
         at = {int(float(n)) for item in args.n for n in item.split(",") if n}
     except ValueError:
@@ -647,36 +654,42 @@ def main():
         started = time.perf_counter()
         rows = with_extra([row for row in comparisons(args.quick) if row.group in selected
                            and (not at or row.program.n in at)], extra)
-        check_lines, differ = [], False
+        check_lines, checked = [], {}
         if "bytes" in selected:
             print("Same bytes:", flush=True)
-            check_lines, differ = run_checks(
+            check_lines, checked = run_checks(
                 runner, [check for check in checks(args.quick) if not at or check.n in at])
         print("Timings:", flush=True)
         medians = measure(runner, rows, runs)
         table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
         memory = memory_table(runner, rows, tally) if rows else []
-        results = [
-            f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs "
-            f"({min(runs, SLOW_RUNS)} for {', '.join(sorted(SLOW))}); output to /dev/null.",
+        slow = f" ({SLOW_RUNS} for {', '.join(sorted(SLOW))})" if runs > SLOW_RUNS else ""
+        summary = [
+            f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs{slow}; "
+            f"output to /dev/null.",
             "",
             *table,
         ]
         if memory:
-            results += ["", "Peak memory:", "", *memory]
-        if check_lines:
-            results += ["", "Output checks (sha256 of each program's output on the list):", "",
-                        *check_lines]
+            summary += ["", "Peak memory:", "", *memory]
         if tally:
-            results += ["", "Targets: " + ", ".join(f"{v} {k}" for k, v in tally.items()) + (
+            summary += ["", "Targets: " + ", ".join(f"{v} {k}" for k, v in tally.items()) + (
                 " (--quick: smaller lists than the targets are set for)." if args.quick else ".")]
+        if checked:
+            summary += ["", f"Output checks: {checked['same']} lists with the same bytes from "
+                        f"every program that ran, {checked['different']} with different bytes, "
+                        f"{checked['incomplete']} with a program left out (skipped, timed out "
+                        f"or failed); each is listed in build/bench/results.md."]
+        results = summary + (["", "Output checks (sha256 of each program's output on the list):",
+                              "", *check_lines] if check_lines else [])
         results = "\n".join(results) + "\n"
         (BUILD / "results.md").write_text(results)
         print("\n" + results)
         print(f"written to {BUILD / 'results.md'} in {time.perf_counter() - started:.0f} s")
         if args.readme:
-            write_readme(results)
+            write_readme("\n".join(summary) + "\n")
             print(f"written into {README}")
+        differ = checked.get("different", 0) > 0
         failed = differ or any(why.startswith("failed") for why in runner.broken.values())
     if args.plot:
         data, series = scaling(runner, 3)
