@@ -282,7 +282,8 @@ def machine():
                     break
     except OSError:
         pass
-    return f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}"
+    return (f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, "
+            f"load average {os.getloadavg()[1]:.1f} over the last five minutes")
 
 
 def commit():
