@@ -187,6 +187,10 @@ class Broken(Exception):
 
 
 class Runner:
+    """Runs units and remembers what each gave: a unit that timed out or failed once, or a
+    program that rejects its arguments, is never run again, and its reason stands in for its
+    figures wherever they would be shown."""
+
     def __init__(self, timeout):
         self.timeout = timeout
         self.broken = {}  # Unit or Spec -> why it gives no figure; never run again
@@ -196,7 +200,11 @@ class Runner:
     def accepts(self, spec):
         """Whether the program takes its arguments: a tiny list must give exit status 0."""
         if spec not in self.broken and spec.args:
-            result = subprocess.run(spec.command(), input=b"2 1 2", capture_output=True)
+            try:
+                result = subprocess.run(spec.command(), input=b"2 1 2", capture_output=True,
+                                        timeout=self.timeout)
+            except subprocess.TimeoutExpired:
+                result = subprocess.CompletedProcess(spec.command(), returncode=-1)
             if result.returncode != 0:
                 self.broken[spec] = f"skipped: {spec.program} rejects {' '.join(spec.args)}"
         return spec not in self.broken
