@@ -152,17 +152,18 @@ const Case kPivotcatCases[] = {
     {"TenDigitValuesThatNeverMeet", input("3 90000 95000 900"), 0, "9500090090000", ""},
     {"KeyOutOfRange", input("2 2147483647 2147483647"), 1, "",
      "{}: cannot compare 2147483647 and 2147483647: '21474836472147483647' is outside the "
-     "64-bit key range\n"},
+     "64-bit key range (try --wide)\n"},
     {"TenDigitValueAsPivot", input("2 1000000000 5"), 1, "",
      "{}: cannot compare 1000000000 and 1000000000: '10000000001000000000' is outside the "
-     "64-bit key range\n"},
+     "64-bit key range (try --wide)\n"},
     {"TenDigitValueNeverAPivot", input("2 5 1000000000"), 0, "51000000000", ""},
 };
 
 const Case kPaircatCases[] = {
     {"OutOfRangePairThatNeverMeets", input("3 90000 900 95000"), 0, "9500090090000", ""},
     {"KeyOutOfRange", input("3 90000 95000 900"), 1, "",
-     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range\n"},
+     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range (try "
+     "--wide)\n"},
     {"LoneValueNeverCompared", input("1 2147483647"), 0, "2147483647", ""},
 };
 
