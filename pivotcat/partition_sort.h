@@ -16,6 +16,13 @@ namespace catorder {
 template <class Less, class Wide>
 void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less, Wide wide);
 
+// The same with less finishing the ranges past depthLimit too, for lists on which less has a
+// result for every pair (the benchmark's text baseline on values of up to nine digits).
+template <class Less>
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less) {
+  partitionSort(values, left, right, depthLimit, less, less);
+}
+
 // Each pass partitions [left, right] around a copy of its middle value: the left scan passes over
 // values that belong ahead of the pivot, the right scan over values that belong behind it, and
 // both stop at the pivot's own position at the latest. What remains is [left, j] and [i, right],

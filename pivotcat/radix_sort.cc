@@ -23,6 +23,11 @@ namespace {
 std::uint64_t sortKey(std::int32_t value) { return ~orderKey(value); }
 std::int32_t valueOfSortKey(std::uint64_t key) { return valueOfOrderKey(~key); }
 
+// What the sort orders by: the key without its digit count, equal exactly for equivalent values,
+// which write the same text in either order and so need no order among themselves. That ends the
+// sorting of a bucket as soon as it holds one value or its equivalents, however many.
+std::uint64_t rank(std::uint64_t key) { return key >> kOrderKeyDigitBits; }
+
 constexpr std::size_t kBufferKeys = std::size_t{1} << 16;  // two buffers of 512 KiB
 constexpr int kMaxDigitBits = 12;
 constexpr std::size_t kInsertionLimit = 64;
@@ -32,8 +37,11 @@ constexpr std::size_t kMaxBuckets = std::size_t{1} << kMaxDigitBits;
 // The buffers of one sort, allocated once: the keys of one bucket, and the bucket bounds of each
 // level of spreading (on the heap, since the levels nest).
 struct Buffers {
-  std::vector<std::uint64_t> keys = std::vector<std::uint64_t>(kBufferKeys);
-  std::vector<std::uint64_t> spare = std::vector<std::uint64_t>(kBufferKeys);
+  explicit Buffers(std::size_t count)
+      : keys(std::min(count, kBufferKeys)), spare(std::min(count, kBufferKeys)) {}
+
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint64_t> spare;
   std::vector<std::uint32_t> next = std::vector<std::uint32_t>(kMaxBuckets);
   std::vector<std::vector<std::uint32_t>> levels;
 
@@ -47,7 +55,7 @@ void insertionSort(std::uint64_t* keys, std::size_t count) {
   for (std::size_t i = 1; i < count; ++i) {
     const std::uint64_t key = keys[i];
     std::size_t j = i;
-    for (; j > 0 && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
+    for (; j > 0 && rank(keys[j - 1]) > rank(key); --j) keys[j] = keys[j - 1];
     keys[j] = key;
   }
 }
@@ -69,8 +77,9 @@ void distribute(const Item* from, Item* to, std::size_t count, int shift, int bi
   }
 }
 
-// The digit width and shift for items whose keys lie in [low, high]: the bits below the ones
-// that all of them share, as many as are worth a pass over count items.
+// The digit width and shift for items whose ranks lie in [low, high]: the bits below the ones
+// that all of them share, as many as are worth a pass over count items; the shift applies to
+// the keys.
 struct Digit {
   int shift;
   int bits;
@@ -80,7 +89,7 @@ Digit nextDigit(std::uint64_t low, std::uint64_t high, std::size_t count) {
   const int differing = static_cast<int>(std::bit_width(low ^ high));
   const int worthwhile = std::max(4, static_cast<int>(std::bit_width(count)));
   const int bits = std::min({differing, kMaxDigitBits, worthwhile});
-  return {differing - bits, bits};
+  return {differing - bits + kOrderKeyDigitBits, bits};
 }
 
 // Sorts keys in place, spare as scratch: one pass by the highest bits that differ, the larger
@@ -92,15 +101,20 @@ void sortKeys(std::uint64_t* keys, std::uint64_t* spare, std::size_t count, Buff
     insertionSort(keys, count);
     return;
   }
-  const auto [low, high] = std::minmax_element(keys, keys + count);
-  if (*low == *high) return;
-  const Digit digit = nextDigit(*low, *high, count);
+  std::uint64_t low = rank(keys[0]);
+  std::uint64_t high = low;
+  for (std::size_t i = 1; i < count; ++i) {
+    low = std::min(low, rank(keys[i]));
+    high = std::max(high, rank(keys[i]));
+  }
+  if (low == high) return;
+  const Digit digit = nextDigit(low, high, count);
   std::uint32_t* const bounds = buffers.bounds(level);
   distribute(
       keys, spare, count, digit.shift, digit.bits, [](std::uint64_t key) { return key; }, bounds,
       buffers.next.data());
   std::memcpy(keys, spare, count * sizeof *keys);
-  if (digit.shift == 0) return;
+  if (digit.shift == kOrderKeyDigitBits) return;
   for (std::size_t b = 0; b < (std::size_t{1} << digit.bits); ++b) {
     const std::size_t size = bounds[b + 1] - bounds[b];
     if (size > kInsertionLimit / 2) {
@@ -127,10 +141,10 @@ void sortInto(std::int32_t* from, std::int32_t* to, std::size_t count, Buffers& 
     sortBucket(from, to, count, buffers, level);
     return;
   }
-  std::uint64_t low = sortKey(from[0]);
+  std::uint64_t low = rank(sortKey(from[0]));
   std::uint64_t high = low;
   for (std::size_t i = 1; i < count; ++i) {
-    const std::uint64_t key = sortKey(from[i]);
+    const std::uint64_t key = rank(sortKey(from[i]));
     low = std::min(low, key);
     high = std::max(high, key);
   }
@@ -158,9 +172,9 @@ void sortInto(std::int32_t* from, std::int32_t* to, std::size_t count, Buffers& 
 // arranged before): one look at each value, ending at the first pair out of order.
 bool alreadyArranged(std::span<const std::int32_t> values) {
   if (values.empty()) return true;
-  std::uint64_t previous = sortKey(values[0]);
+  std::uint64_t previous = rank(sortKey(values[0]));
   for (std::size_t i = 1; i < values.size(); ++i) {
-    const std::uint64_t key = sortKey(values[i]);
+    const std::uint64_t key = rank(sortKey(values[i]));
     if (key < previous) return false;
     previous = key;
   }
@@ -172,7 +186,7 @@ bool alreadyArranged(std::span<const std::int32_t> values) {
 void radixSort(std::span<std::int32_t> values) {
   const std::size_t count = values.size();
   if (alreadyArranged(values)) return;
-  Buffers buffers;
+  Buffers buffers(count);
   if (count <= kBufferKeys) {
     sortBucket(values.data(), values.data(), count, buffers, 0);
     return;
