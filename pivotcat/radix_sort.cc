@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/order_key.h"
@@ -193,15 +194,16 @@ void radixSort(std::span<std::int32_t> values) {
   }
   // The first pass by the keys' top bits, which sets negative values apart from the others and
   // spreads both.
-  std::vector<std::int32_t> spare(count);
+  // Not zeroed: every element is written before it is read.
+  const auto spare = std::make_unique_for_overwrite<std::int32_t[]>(count);
   std::uint32_t* const bounds = buffers.bounds(0);
-  distribute(values.data(), spare.data(), count, 64 - kMaxDigitBits, kMaxDigitBits, sortKey, bounds,
+  distribute(values.data(), spare.get(), count, 64 - kMaxDigitBits, kMaxDigitBits, sortKey, bounds,
              buffers.next.data());
   for (std::size_t b = 0; b < (std::size_t{1} << kMaxDigitBits); ++b) {
     const std::size_t begin = bounds[b];
     const std::size_t size = bounds[b + 1] - begin;
     if (size == 0) continue;
-    sortInto(spare.data() + begin, values.data() + begin, size, buffers, 1);
+    sortInto(spare.get() + begin, values.data() + begin, size, buffers, 1);
   }
 }
 
