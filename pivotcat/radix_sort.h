@@ -10,7 +10,7 @@ namespace catorder {
 // x stands before a y with LessWide(x, y). Never fails for lack of key range; where no comparison
 // of Less<Key64> can fail (no non-negative ten-digit value), the text is that of quickSort.
 // Uses about 4 bytes a value of extra memory for lists above 65536 values, 1 MiB below.
-// Throws std::bad_alloc when that memory is not there; values are then unchanged.
+// Throws std::bad_alloc when that memory is not there; values then hold the same values.
 void radixSort(std::span<std::int32_t> values);
 
 }  // namespace catorder
