@@ -1,7 +1,7 @@
 #include "core/long_sort.h"
 #include "core/number_list.h"
 #include "core/program.h"
-#include "pivotcat/quick_sort.h"
+#include "pivotcat/arrange.h"
 
 namespace {
 
@@ -12,12 +12,12 @@ constexpr catorder::Arranger kPivotcat{
         "integers that their texts form when joined in either order. Values of up to nine\n"
         "digits are always accepted; a comparison that the sort makes whose joined text does\n"
         "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n"
-        "With --any-length it sorts by a 64-bit key made of the first digits of each text\n"
-        "repeated, and compares two texts in full only where their keys are equal.\n",
+        "With --wide the joined texts are compared whatever their length, so every list of\n"
+        "32-bit values is accepted, and the output is the same as without it wherever that\n"
+        "is accepted. With --any-length it sorts by a 64-bit key made of the first digits of\n"
+        "each text repeated, and compares two texts in full only where their keys are equal.\n",
     .sort =
-        [](const catorder::Options& /*options*/) {
-          catorder::quickSort(catorder::d, 0, catorder::n - 1);
-        },
+        [](const catorder::Options& options) { catorder::arrangeList(catorder::d, options.wide); },
     .sortAnyLength = catorder::longKeySort,
 };
 

@@ -363,6 +363,23 @@ TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   EXPECT_TRUE(outcome.out == testing::joinedText(bestFirst));
 }
 
+// Bounded time on a crafted input: every partition splits off one value, and the ten-digit
+// value that belongs last keeps the list on the partition sort. Past the depth limit the rest is
+// finished with the wide comparison, so this takes some tens of milliseconds instead of minutes.
+TEST(Pivotcat, CraftedInputWithATenDigitValueIsArrangedInBoundedTime) {
+  std::vector<std::int32_t> bestFirst;
+  for (std::int32_t value = 99999999; bestFirst.size() < 60000; value -= 7) {
+    bestFirst.push_back(value);
+  }
+  bestFirst.push_back(1000000000);
+  const Outcome outcome =
+      runProgram(kPivotcat.path, input(countedInput(testing::craftedDeepInput(bestFirst))));
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(outcome.out == testing::joinedText(bestFirst));
+}
+
 // --any-length: values of any number of digits, in both programs.
 const std::string kTooLong(1000001, '7');
 
