@@ -85,6 +85,26 @@ void takeWord(Input& in, ItemText& text) {
 
 enum class Scan { kValue, kEnd, kNotAnInteger, kTooManyDigits };
 
+// Skips whitespace and takes the next item's text, as far as a message shows it, without
+// storing it: an integer's sign and digits, or the word that is not one.
+Scan scanText(Input& in, ItemText& text) {
+  in.skipSpace();
+  if (!in.more()) return Scan::kEnd;
+  if (in.peek() == '-' || in.peek() == '+') {
+    text.add(in.peek());
+    in.advance();
+  }
+  if (!in.more() || !isDigit(in.peek())) {
+    takeWord(in, text);
+    return Scan::kNotAnInteger;
+  }
+  while (in.more() && isDigit(in.peek()) && !text.full()) {
+    text.add(in.peek());
+    in.advance();
+  }
+  return Scan::kValue;
+}
+
 // Skips whitespace and reads one item: its sign into text, and on success the value into list.
 Scan scanValue(Input& in, LongList& list, ItemText& text) {
   in.skipSpace();
@@ -167,8 +187,15 @@ LongList readUncounted(Input& in) {
   LongList list;
   for (std::int64_t index = 1;; ++index) {
     if (index > kMaxCount) {
-      in.skipSpace();
-      if (!in.more()) break;
+      // One value too many: an error whatever it is, but a bad one is named as such.
+      ItemText text;
+      const Scan scan = scanText(in, text);
+      if (scan == Scan::kEnd) break;
+      if (scan == Scan::kNotAnInteger) {
+        throw LongInputError(
+            Kind::kNotAnInteger, index,
+            valueName(index, 0, false) + " is not an integer: " + quoteSafely(text.view()));
+      }
       throw LongInputError(Kind::kTooManyValues, index,
                            "more than " + std::to_string(kMaxCount) + " values");
     }
@@ -220,10 +247,8 @@ LongList readLongValues(const BlockReader& read, ReadRules rules) {
   }
   while (static_cast<std::int64_t>(list.size()) < count) list.finishValue(false);
   if (rules.strict) {
-    in.skipSpace();
-    if (in.more()) {
-      ItemText text;
-      takeWord(in, text);
+    ItemText text;
+    if (scanText(in, text) != Scan::kEnd) {
       const std::string after =
           count == 0 ? std::string("the count") : valueName(count, count, true);
       throw LongInputError(Kind::kTextAfterTheEnd, count,

@@ -127,6 +127,8 @@ const LongReadCase kLongReadCases[] = {
             "unexpected text after value 3 of 3: '4'"),
     rejects("StrictTextRightAfterDigits", "1 5x y", kStrict, Kind::kTextAfterTheEnd, 1,
             "unexpected text after value 1 of 1: 'x'"),
+    rejects("StrictQuotesTheNextItemOnly", "1 5 -12+2", kStrict, Kind::kTextAfterTheEnd, 1,
+            "unexpected text after value 1 of 1: '-12'"),
     rejects("StrictTextAfterCountZero", "0 4", kStrict, Kind::kTextAfterTheEnd, 0,
             "unexpected text after the count: '4'"),
     // Without a count.
