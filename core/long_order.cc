@@ -1,6 +1,6 @@
 #include "core/long_order.h"
 
-#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -11,9 +11,30 @@ namespace {
 
 constexpr std::uint64_t kNonNegative = std::uint64_t{1} << 63;
 constexpr std::size_t kKeyDigits = 18;
+// A negative value's key holds its digit count and its first digits, this many.
+constexpr std::size_t kNegativeKeyDigits = 12;
+constexpr std::array<std::uint64_t, kKeyDigits + 1> kPow10 = [] {
+  std::array<std::uint64_t, kKeyDigits + 1> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+// kRepeat[p] times a text of p digits is that text repeated as often as it fits whole in
+// kKeyDigits digits, shifted to the front: 10^(18 - p) + 10^(18 - 2p) + ...
+constexpr std::array<std::uint64_t, kKeyDigits> kRepeat = [] {
+  std::array<std::uint64_t, kKeyDigits> repeat{};
+  for (std::size_t p = 1; p < kKeyDigits; ++p) {
+    for (std::size_t end = p; end <= kKeyDigits; end += p) repeat[p] += kPow10[kKeyDigits - end];
+  }
+  return repeat;
+}();
 // Two non-negative values of p and q digits with equal keys agree on p + q - gcd(p, q) digits
 // repeated when p + q <= kKeyDigits + 1; a negative value's key holds its first 12 digits.
-static_assert(2 * LongLess::kKeyDecides <= kKeyDigits + 1 && LongLess::kKeyDecides <= 12);
+static_assert(2 * LongLess::kKeyDecides <= kKeyDigits + 1 &&
+              LongLess::kKeyDecides <= kNegativeKeyDigits);
 
 // Three-way comparison of the texts a + b and b + a, without joining them: both have p + q
 // digits, and split at p and at q each stretch of either text is one stretch of a or of b.
@@ -26,6 +47,12 @@ int compareJoined(const char* a, std::size_t p, const char* b, std::size_t q) {
   if (const int c = std::memcmp(a, b, p); c != 0) return c;
   if (const int c = std::memcmp(b, b + p, q - p); c != 0) return c;
   return std::memcmp(b + (q - p), a, p);
+}
+
+// A negative value's key from its digit count and its first kNegativeKeyDigits digits (padded):
+// fewer digits first, then the smaller magnitude, so the key falls as the magnitude grows.
+std::uint64_t negativeKey(std::size_t length, std::uint64_t top) {
+  return kNonNegative - 1 - ((std::uint64_t{length} << 40) | top);
 }
 
 // The number that eight decimal digits form, all eight at once in one 64-bit word (the digits
@@ -47,27 +74,27 @@ std::uint64_t longOrderKey(bool negative, std::string_view digits) {
   assert(!digits.empty() && digits.size() <= kMaxLongDigits);
   assert(digits.size() == 1 || digits[0] != '0');
   const std::size_t length = digits.size();
-  // The key's digits: the text repeated as far as needed, or for a negative value padded with
-  // zeros (it only meets values of its own length there).
-  char head[kKeyDigits];
   if (length >= kKeyDigits) {
-    std::memcpy(head, digits.data(), kKeyDigits);
-  } else if (negative) {
-    std::memcpy(head, digits.data(), length);
-    std::memset(head + length, '0', kKeyDigits - length);
-  } else {
-    for (std::size_t at = 0; at < kKeyDigits; at += length) {
-      std::memcpy(head + at, digits.data(), std::min(length, kKeyDigits - at));
-    }
+    const std::uint64_t head = eightDigits(digits.data()) * 10000000000 +
+                               eightDigits(digits.data() + 8) * 100 +
+                               static_cast<std::uint64_t>(digits[16] - '0') * 10 +
+                               static_cast<std::uint64_t>(digits[17] - '0');
+    if (negative) return negativeKey(length, head / kPow10[kKeyDigits - kNegativeKeyDigits]);
+    return kNonNegative | head;
   }
+  std::uint64_t value = 0;
+  for (const char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
   if (negative) {
-    // Fewer digits first, then the smaller magnitude: the key falls as the magnitude grows.
-    const std::uint64_t top = eightDigits(head) * 10000 + eightDigits(head + 4) % 10000;
-    return kNonNegative - 1 - ((std::uint64_t{length} << 40) | top);
+    // Padded with zeros: the key only meets values of its own length there.
+    return negativeKey(length, length <= kNegativeKeyDigits
+                                   ? value * kPow10[kNegativeKeyDigits - length]
+                                   : value / kPow10[length - kNegativeKeyDigits]);
   }
-  return kNonNegative | (eightDigits(head) * 10000000000 + eightDigits(head + 8) * 100 +
-                         static_cast<std::uint64_t>(head[16] - '0') * 10 +
-                         static_cast<std::uint64_t>(head[17] - '0'));
+  // The text repeated to kKeyDigits digits: the whole copies by one multiplication, then the
+  // first digits of one more.
+  const std::size_t rest = kKeyDigits % length;
+  const std::uint64_t part = rest == 0 ? 0 : value / kPow10[length - rest];
+  return kNonNegative | (value * kRepeat[length] + part);
 }
 
 bool LongLess::tieLess(const LongValue& a, const LongValue& b) const {

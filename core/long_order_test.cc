@@ -71,6 +71,22 @@ TEST(LongLess, OrdersPairs) {
   for (const OrderCase& c : cases) expectOrder(c);
 }
 
+TEST(LongOrderKey, IsTheFirst18DigitsOfTheTextRepeated) {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  EXPECT_EQ(longOrderKey(false, "0"), kTop);
+  EXPECT_EQ(longOrderKey(false, "7"), kTop + 777777777777777777);
+  EXPECT_EQ(longOrderKey(false, "12"), kTop + 121212121212121212);
+  EXPECT_EQ(longOrderKey(false, "1234567"), kTop + 123456712345671234);
+  EXPECT_EQ(longOrderKey(false, "10000000000000000"), kTop + 100000000000000001);
+  EXPECT_EQ(longOrderKey(false, "999999999999999998"), kTop + 999999999999999998);
+  EXPECT_EQ(longOrderKey(false, "1234567890123456789"), kTop + 123456789012345678);
+  // Negative values: below every non-negative one, nearer zero higher.
+  EXPECT_LT(longOrderKey(true, "1"), kTop);
+  EXPECT_GT(longOrderKey(true, "1"), longOrderKey(true, "2"));
+  EXPECT_GT(longOrderKey(true, "99999999999999999999"),
+            longOrderKey(true, "100000000000000000000"));
+}
+
 std::optional<bool> less64(std::int32_t a, std::int32_t b) {
   try {
     return Less<Key64>(a, b);
