@@ -15,6 +15,12 @@ bool setFlag(Options& options, std::string_view /*value*/) {
   return true;
 }
 
+bool setAnyLength(Options& options, std::string_view /*value*/) {
+  options.anyLength = true;
+  options.wide = true;
+  return true;
+}
+
 // An option with a value is one line here too: {"threads", "N", "...", setThreads}.
 constexpr std::array kOptions = {
     OptionSpec{"wide", "",
@@ -28,6 +34,10 @@ constexpr std::array kOptions = {
                "and nothing but whitespace after them",
                setFlag<&Options::strict>},
     OptionSpec{"newline", "", "end the output with a line break", setFlag<&Options::newline>},
+    OptionSpec{"any-length", "",
+               "take values of any number of digits, not only 32-bit ones\n"
+               "(implies --wide)",
+               setAnyLength},
 };
 
 constexpr OptionSpec kHelp{"help", "", "display this help and exit", nullptr};

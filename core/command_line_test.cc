@@ -21,6 +21,7 @@ std::string summary(const CommandLine& line) {
   add(line.options.noCount, "no-count");
   add(line.options.strict, "strict");
   add(line.options.newline, "newline");
+  add(line.options.anyLength, "any-length");
   if (!line.options.files.empty()) {
     text += text.empty() ? "files:" : " files:";
     for (const std::string& file : line.options.files) text += " [" + file + "]";
@@ -43,6 +44,7 @@ const Case kCases[] = {
     {"NoCount", {"--no-count"}, "no-count"},
     {"Strict", {"--strict"}, "strict"},
     {"Newline", {"--newline"}, "newline"},
+    {"AnyLengthImpliesWide", {"--any-length"}, "wide any-length"},
     {"FlagsAndFilesInAnyOrder",
      {"--wide", "--no-count", "--newline", "a.txt", "-"},
      "wide no-count newline files: [a.txt] [-]"},

@@ -17,6 +17,8 @@ struct Options {
   bool strict = false;
   // --newline: the output ends with one line break.
   bool newline = false;
+  // --any-length: values of any number of digits, not only 32-bit ones; implies --wide.
+  bool anyLength = false;
   // The FILE operands in order, read as one input; empty means standard input, as does "-".
   std::vector<std::string> files;
 };

@@ -14,6 +14,11 @@
 #include "core/command_line.h"
 #include "core/failure.h"
 #include "core/fd_io.h"
+#include "core/input_files.h"
+#include "core/list_reader.h"
+#include "core/long_reader.h"
+#include "core/long_sort.h"
+#include "core/long_writer.h"
 #include "core/number_list.h"
 
 #ifndef CATORDER_VERSION
@@ -42,6 +47,12 @@ std::string helpText(const Arranger& arranger) {
          "The FILEs are read in order as one input; with no FILE, or where a FILE is -, the\n"
          "input is standard input. The end of a file ends an integer, as whitespace does.\n"
          "Without --strict, a file after the n-th value is not opened.\n"
+         "\n"
+         "With --any-length a value may have any number of digits, up to 1000000 after its\n"
+         "leading zeros, which are dropped (007 is written 7, -0 is written 0). The order is\n"
+         "the same taken to any length: a value goes first when its text repeated forever is\n"
+         "larger, and the negative values follow, the one nearest zero first. No comparison\n"
+         "fails.\n"
          "\n" +
          std::string(arranger.method) +
          "\n"
@@ -61,6 +72,9 @@ std::string helpText(const Arranger& arranger) {
          "  " +
          name +
          " --newline < list.txt  the answer and a line break, for a terminal\n"
+         "  " +
+         name +
+         " --any-length ids.txt  identifiers of 20 digits or more\n"
          "\n"
          "Exit status:\n"
          " 0  the list was arranged and written\n"
@@ -104,6 +118,15 @@ int run(const Arranger& arranger, int argc, char** argv) {
     return 0;
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
+  if (options.anyLength) {
+    InputFiles input(options.files);
+    LongList list =
+        readLongValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
+                       ReadRules{.counted = !options.noCount, .strict = options.strict});
+    (arranger.sortAnyLength != nullptr ? arranger.sortAnyLength : longKeySort)(list);
+    writeLongValues(STDOUT_FILENO, list, options.newline);
+    return 0;
+  }
   readList(options);
   arranger.sort(options);
   writeList(options);

@@ -1,3 +1,4 @@
+#include "core/long_sort.h"
 #include "core/program.h"
 #include "paircat/exchange_sort.h"
 
@@ -11,8 +12,11 @@ constexpr catorder::Arranger kPaircat{
         "order. A list is accepted when every pair that meets has joined texts that fit 32\n"
         "bits, as any two values with nine digits or fewer between them do; otherwise the run\n"
         "ends with an error. With --wide the joined texts are compared whatever their length,\n"
-        "so every list of 32-bit values is accepted, with the same output as pivotcat --wide.\n",
+        "so every list of 32-bit values is accepted, with the same output as pivotcat --wide.\n"
+        "With --any-length it makes the same comparisons on the texts themselves, so that\n"
+        "none fails.\n",
     .sort = [](const catorder::Options& options) { catorder::exchangeSort(options.wide); },
+    .sortAnyLength = catorder::longExchangeSort,
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/long_sort.h"
 #include "core/number_list.h"
 #include "core/program.h"
 #include "pivotcat/arrange.h"
@@ -13,9 +14,11 @@ constexpr catorder::Arranger kPivotcat{
         "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n"
         "With --wide the joined texts are compared whatever their length, so every list of\n"
         "32-bit values is accepted, and the output is the same as without it wherever that\n"
-        "is accepted.\n",
+        "is accepted. With --any-length it sorts by a 64-bit key made of the first digits of\n"
+        "each text repeated, and compares two texts in full only where their keys are equal.\n",
     .sort =
         [](const catorder::Options& options) { catorder::arrangeList(catorder::d, options.wide); },
+    .sortAnyLength = catorder::longKeySort,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/arrangement.h"
+#include "tests/support/long_arrangement.h"
 #include "tests/support/run_program.h"
 
 namespace catorder {
@@ -377,6 +378,117 @@ TEST(Pivotcat, CraftedInputWithATenDigitValueIsArrangedInBoundedTime) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_TRUE(outcome.out == testing::joinedText(bestFirst));
+}
+
+// --any-length: values of any number of digits, in both programs.
+const std::string kTooLong(1000001, '7');
+
+const Case kAnyLengthCases[] = {
+    {"AnyLengthExample",
+     withArgs({"--any-length"}, input("3 18446744073709551616 9 -99999999999999999999")), 0,
+     "918446744073709551616-99999999999999999999", ""},
+    {"AnyLengthDropsLeadingZeros", withArgs({"--any-length"}, input("4 007 -0 +12 -000")), 0,
+     "71200", ""},
+    {"AnyLengthMissingValuesAreZero", withArgs({"--any-length"}, input("3 1 2")), 0, "210", ""},
+    {"AnyLengthEquivalentFamily",
+     withArgs({"--any-length"}, input("4 121 12 1212 121212121212121212121212")), 0,
+     "121212121212121212121212121212"
+     "121",
+     ""},
+    {"AnyLengthNegativesByValue",
+     withArgs({"--any-length"}, input("4 -100000000000000000000 -99999999999999999999 0 -1")), 0,
+     "0-1-99999999999999999999-100000000000000000000", ""},
+    {"AnyLengthInTinyPieces",
+     withStdin(Stdin::kTrickle,
+               withArgs({"--any-length"}, input("3 18446744073709551616 9 -99999999999999999999"))),
+     0, "918446744073709551616-99999999999999999999", ""},
+    {"AnyLengthWithEveryOption",
+     withFiles({{"a.txt", "18446744073709551616 -1"}},
+               withArgs({"--any-length", "--no-count", "--newline", "a.txt", "-"},
+                        input("99999999999999999999 0"))),
+     0, "99999999999999999999184467440737095516160-1\n", ""},
+    {"AnyLengthStrictTextAfter", withArgs({"--any-length", "--strict"}, input("2 1 2 3")), 1, "",
+     "{}: unexpected text after value 2 of 2: '3'\n"},
+    {"AnyLengthStrictEndsEarly",
+     withArgs({"--strict", "--any-length"}, input("3 18446744073709551616 1")), 1, "",
+     "{}: input ends after 2 of 3 values\n"},
+    {"AnyLengthNoCountNamesThePosition", withArgs({"--any-length", "--no-count"}, input("1 x")), 1,
+     "", "{}: value 2 is not an integer: 'x'\n"},
+    {"AnyLengthLetterAfterDigits", withArgs({"--any-length"}, input("2 12a")), 1, "",
+     "{}: value 2 of 2 is not an integer: 'a'\n"},
+    {"AnyLengthLoneSign", withArgs({"--any-length"}, input("2 5 -")), 1, "",
+     "{}: value 2 of 2 is not an integer: '-'\n"},
+    {"AnyLengthDoubleSign", withArgs({"--any-length"}, input("1 --5")), 1, "",
+     "{}: value 1 of 1 is not an integer: '--5'\n"},
+    {"AnyLengthTooManyDigits", withArgs({"--any-length"}, input("2 1 " + kTooLong)), 1, "",
+     "{}: value 2 of 2 has more than 1000000 digits\n"},
+    {"AnyLengthCountAboveMaximum", withArgs({"--any-length"}, input("1073741824")), 1, "",
+     "{}: count is above the maximum of 1073741823: '1073741824'\n"},
+    {"AnyLengthFileMissing", args({"--any-length", "nonexist"}), 1, "",
+     "{}: nonexist: No such file or directory\n"},
+    {"AnyLengthOutputDeviceFull",
+     withStdout(Stdout::kDevFull, withArgs({"--any-length"}, input("1 18446744073709551616"))), 1,
+     "", "{}: write error: No space left on device\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AnyLength, Programs,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::ValuesIn(kAnyLengthCases)),
+                         [](const ::testing::TestParamInfo<Programs::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).name;
+                         });
+
+TEST_P(EachProgram, AnyLengthReportsAListThatMemoryCannotHold) {
+#ifdef CATORDER_SANITIZE
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+  Launch launch = withArgs({"--any-length"}, input("1000000000\n1 2"));
+  launch.addressSpaceLimitMiB = 512;
+  const Outcome outcome = runProgram(GetParam().path, launch);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            std::string(GetParam().name) + ": not enough memory for a list of 1000000000 values\n");
+}
+
+TEST_P(EachProgram, AnyLengthWritesWhatTheDefaultWritesFor32BitValues) {
+  std::mt19937 random(8);
+  const std::string text = countedInput(testing::randomValues(random, 2000, -999999999, 99999));
+  const Outcome plain = runProgram(GetParam().path, input(text));
+  const Outcome anyLength = runProgram(GetParam().path, withArgs({"--any-length"}, input(text)));
+  EXPECT_EQ(plain.exitStatus, 0);
+  EXPECT_EQ(anyLength.exitStatus, 0);
+  EXPECT_FALSE(plain.out.empty());
+  EXPECT_TRUE(anyLength.out == plain.out);
+}
+
+TEST(BothPrograms, AnyLengthWriteTheReferenceTextForLongLists) {
+  // Stems repeated, with tails and signs: shared prefixes and equivalent families (12, 1212).
+  const std::vector<std::string> stems = {"12", "121", "9", "98", "0", "1", "34", "3"};
+  std::mt19937 random(9);
+  std::uniform_int_distribution<std::size_t> stem(0, stems.size() - 1);
+  std::uniform_int_distribution<int> repeats(1, 30);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::vector<std::string> texts;
+  std::string text = "1500\n";
+  for (int i = 0; i < 1500; ++i) {
+    std::string digits;
+    const std::string& base = stems[stem(random)];
+    for (int r = repeats(random); r > 0; --r) digits += base;
+    if (i % 3 == 0) digits += static_cast<char>('0' + digit(random));
+    const std::size_t first = digits.find_first_not_of('0');
+    const std::string canonical = first == std::string::npos ? "0" : digits.substr(first);
+    const bool negative = i % 9 == 0;
+    text += (negative ? "-00" : "00") + digits + " ";
+    texts.push_back((negative && canonical != "0" ? "-" : "") + canonical);
+  }
+  const Outcome pivotcat = runProgram(kPivotcat.path, withArgs({"--any-length"}, input(text)));
+  const Outcome paircat = runProgram(kPaircat.path, withArgs({"--any-length"}, input(text)));
+  EXPECT_EQ(pivotcat.exitStatus, 0);
+  EXPECT_EQ(paircat.exitStatus, 0);
+  EXPECT_TRUE(pivotcat.out == testing::arrangedLongByStrings(texts));
+  EXPECT_TRUE(paircat.out == pivotcat.out);
 }
 
 }  // namespace
