@@ -50,8 +50,13 @@ const OptionSpec* find(std::span<const OptionSpec> specs, std::string_view name)
 }
 
 std::string spelling(const OptionSpec& spec) {
-  std::string text = "--" + std::string(spec.name);
-  if (!spec.valueName.empty()) text += "=" + std::string(spec.valueName);
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on "--" + std::string(...).
+  std::string text = "--";
+  text += spec.name;
+  if (!spec.valueName.empty()) {
+    text += '=';
+    text += spec.valueName;
+  }
   return text;
 }
 
