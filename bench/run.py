@@ -46,11 +46,12 @@ PROGRAMS = {
     "strings": BUILD / "bench" / "bench_strings_sort",
     "text-pivotcat": BUILD / "bench" / "bench_text_pivotcat",
     "text-paircat": BUILD / "bench" / "bench_text_paircat",
+    "strings-any": BUILD / "bench" / "bench_strings_any_length",
 }
 
 # Baselines tens of times slower than the programs: at most this many runs of each, and their
 # ratios read as "how many times faster the program is".
-SLOW = {"strings", "text-pivotcat", "text-paircat"}
+SLOW = {"strings", "text-pivotcat", "text-paircat", "strings-any"}
 SLOW_RUNS = 3
 
 
@@ -85,6 +86,16 @@ def already_sorted(rng, n):
 
 def uniform_32_bits(rng, n):
     return [rng.randrange(-2**31, 2**31) for _ in range(n)]
+
+
+def up_to_forty_digits(rng, n):
+    """Non-negative values of 1 to 40 digits, each length equally likely: what --any-length
+    takes and the 32-bit mode does not."""
+    values = []
+    for _ in range(n):
+        digits = rng.randrange(1, 41)
+        values.append(rng.randrange(10**(digits - 1) if digits > 1 else 0, 10**digits))
+    return values
 
 
 def every_middle_first(best_first):
@@ -128,6 +139,7 @@ KINDS = {
     "crafted": crafted,
     "uniform32": uniform_32_bits,
     "crafted-ten": crafted_ten_digits,
+    "long40": up_to_forty_digits,
 }
 
 # The lists that pivotcat's default mode is timed on against both baselines.
@@ -342,6 +354,7 @@ class Check:
 
 PIVOTCAT = Spec("pivotcat")
 WIDE = Spec("pivotcat", ("--wide",))
+ANY_LENGTH = Spec("pivotcat", ("--any-length",))
 PLAIN, FLOOR, STRINGS = Spec("plain"), Spec("floor"), Spec("strings")
 
 GROUPS = {
@@ -353,6 +366,7 @@ GROUPS = {
     "pivotcat-strings": "pivotcat against the strings baseline",
     "pivotcat-text": "pivotcat against its sort comparing through text",
     "paircat-text": "paircat against its sort comparing through text",
+    "any-length": "pivotcat --any-length on values of 1 to 40 digits against strings-any",
     "bytes": "the same-bytes checks (run before the timings)",
 }
 
@@ -385,6 +399,8 @@ def comparisons(quick):
                     Unit(Spec("text-pivotcat"), "uniform9", mid), Target(30, faster=True)))
     rows.append(Row("paircat-text", Unit(Spec("paircat"), "below1e4", pair_n),
                     Unit(Spec("text-paircat"), "below1e4", pair_n), Target(150, faster=True)))
+    rows.append(Row("any-length", Unit(ANY_LENGTH, "long40", mid),
+                    Unit(Spec("strings-any"), "long40", mid), Target(10, faster=True)))
     return rows
 
 
@@ -397,6 +413,9 @@ def checks(quick):
     found.append(Check("below1e4", pair_n, [PIVOTCAT, Spec("paircat"), Spec("text-paircat"),
                                             Spec("paircat", ("--wide",)), STRINGS]))
     found.append(Check("uniform32", pair_n, [WIDE, Spec("paircat", ("--wide",)), STRINGS]))
+    found.append(Check("long40", mid, [ANY_LENGTH, Spec("strings-any")]))
+    found.append(Check("long40", pair_n, [ANY_LENGTH, Spec("paircat", ("--any-length",)),
+                                          Spec("strings-any")]))
     for n in big[1:]:
         found.append(Check("uniform9", n, [PIVOTCAT, STRINGS]))
         found.extend(Check(kind, n, [PIVOTCAT, WIDE]) for kind in DEFAULT_LISTS)
