@@ -536,32 +536,49 @@ def ratio_table(runner, rows, medians):
     return lines, tally
 
 
+def memory_limits(unit):
+    """(the target, the better figure or None) in KiB for one unit's peak memory."""
+    n = unit.n
+    if "--any-length" in unit.spec.args:
+        # The digits kept once: at most the input's size, 16 bytes a value and 16 MiB.
+        return (unit.path().stat().st_size + 16 * n + 16 * 2**20) / 1024, None
+    return (8 * n + 16 * 2**20) / 1024, (4 * n + 8 * 2**20) / 1024
+
+
 def memory_table(runner, rows, tally):
-    """Peak memory of pivotcat at the largest size, against the memory targets."""
-    largest = max(row.program.n for row in rows)
+    """Peak memory of pivotcat at the largest size of each kind of row, against the memory
+    targets."""
+    largest = {}
+    for row in rows:
+        if row.program.spec.program == "pivotcat":
+            key = "--any-length" in row.program.spec.args
+            largest[key] = max(largest.get(key, 0), row.program.n)
     units = list(dict.fromkeys(row.program for row in rows
                                if row.program.spec.program == "pivotcat"
-                               and row.program.n == largest))
+                               and row.program.n == largest["--any-length" in
+                                                            row.program.spec.args]))
     if not units:
         return []
-    limit = (8 * largest + 16 * 2**20) / 1024
-    better = (4 * largest + 8 * 2**20) / 1024
     lines = [
-        f"| program | list | n | peak MiB | target: 8 bytes a value + 16 MiB | "
-        f"4 bytes a value + 8 MiB | met |",
+        "| program | list | n | peak MiB | target MiB | better MiB | met |",
         "| --- | --- | ---: | ---: | ---: | ---: | --- |",
     ]
     for unit in units:
+        limit, better = memory_limits(unit)
+        rule = ("input + 16 bytes a value + 16 MiB" if better is None
+                else "8 bytes a value + 16 MiB")
+        better_cell = "" if better is None else mib(better) + " (4 bytes a value + 8 MiB)"
         try:
             peak = runner.peak(unit)
             met = "yes" if peak <= limit else "**no**"
             tally["met" if peak <= limit else "missed"] += 1
-            cells = [mib(peak), mib(limit), mib(better) + (" (within)" if peak <= better else ""),
-                     met]
+            if better is not None and peak <= better:
+                better_cell += ", within"
+            cells = [mib(peak), f"{mib(limit)} ({rule})", better_cell, met]
         except Broken as why:
             tally["not measured"] += 1
-            cells = [str(why), mib(limit), mib(better), ""]
-        lines.append(f"| {unit.spec} | {unit.kind} | {largest} | " + " | ".join(cells) + " |")
+            cells = [str(why), f"{mib(limit)} ({rule})", better_cell, ""]
+        lines.append(f"| {unit.spec} | {unit.kind} | {unit.n} | " + " | ".join(cells) + " |")
     return lines
 
 
