@@ -1,0 +1,88 @@
+#include "core/parallel_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "core/fd_io.h"
+#include "core/parallel.h"
+
+namespace catorder {
+namespace {
+
+// The longest text: a sign and ten digits.
+constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits10 + 2;
+// A part's text, and the line break after the last part.
+constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
+
+// Lets the parts write in their order: a part waits, asleep, until the one before it is out.
+class WriteTurns {
+ public:
+  // Waits for part's turn; false when an earlier part failed, and nothing more may be written.
+  bool await(std::size_t part) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || written_ == part; });
+    return !failed_;
+  }
+  void pass(std::size_t part) {
+    finish([&] { written_ = part + 1; });
+  }
+  void fail() {
+    finish([&] { failed_ = true; });
+  }
+
+ private:
+  template <class Change>
+  void finish(Change change) {
+    {
+      const std::lock_guard lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t written_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline,
+                           int threads) {
+  // An empty list still writes its line break: it is one part with no values.
+  const std::size_t parts =
+      std::max<std::size_t>(1, (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart);
+  std::vector<std::unique_ptr<char[]>> buffers(
+      std::min(parts, static_cast<std::size_t>(std::max(threads, 1))));
+  WriteTurns turns;
+  forEachPart(threads, parts, [&](std::size_t part, int worker) {
+    // Whatever stops a part stops the parts after it, which would otherwise wait for it.
+    try {
+      auto& buffer = buffers[static_cast<std::size_t>(worker)];
+      // Made by the thread that fills it, so that its pages are first touched there.
+      if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+      char* const begin = buffer.get();
+      char* next = begin;
+      const std::size_t first = part * kValuesPerWritePart;
+      for (const std::int32_t value :
+           values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)))
+        next = std::to_chars(next, begin + kBufferSize, value).ptr;
+      if (newline && part + 1 == parts) *next++ = '\n';
+      if (!turns.await(part)) return;
+      writeAll(fd, std::string_view(begin, next));
+    } catch (...) {
+      turns.fail();
+      throw;
+    }
+    turns.pass(part);
+  });
+}
+
+}  // namespace catorder
