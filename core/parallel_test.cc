@@ -55,19 +55,15 @@ TEST(ForEachPart, OneThreadRunsInOrderOnTheCaller) {
 }
 
 TEST(ForEachPart, SeveralThreadsReallyShareTheWork) {
-  // Part 0 waits until another thread has run part 1: with one thread this would never end.
-  std::latch partOneDone(1);
-  std::atomic<bool> otherThread{false};
-  const std::thread::id caller = std::this_thread::get_id();
+  // Whichever part a thread starts with, it waits until the other part has run: one thread
+  // alone would never end.
+  std::latch bothStarted(2);
+  std::thread::id runners[2];
   forEachPart(2, 2, [&](std::size_t part, int /*worker*/) {
-    if (part == 0) {
-      partOneDone.wait();
-    } else {
-      otherThread = std::this_thread::get_id() != caller;
-      partOneDone.count_down();
-    }
+    runners[part] = std::this_thread::get_id();
+    bothStarted.arrive_and_wait();
   });
-  EXPECT_TRUE(otherThread);
+  EXPECT_NE(runners[0], runners[1]);
 }
 
 struct PartFailed : std::runtime_error {
