@@ -1,8 +1,12 @@
 #ifndef CATORDER_CORE_PARALLEL_H_
 #define CATORDER_CORE_PARALLEL_H_
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace catorder {
 
@@ -11,14 +15,46 @@ namespace catorder {
 // keep scratch space in a slot of its own.
 using PartWork = std::function<void(std::size_t part, int worker)>;
 
-// Calls work(part, worker) once for every part in [0, parts), on up to `threads` threads (the
-// calling thread among them), and returns when every call has returned. Parts are handed out
-// in increasing order, each to the next thread that is free; threads that have nothing to do
-// sleep. With one thread, or at most one part, everything runs on the calling thread, in order.
-// When calls throw, parts not yet started are skipped, and the exception of the lowest-numbered
-// part that threw is rethrown: the one a single thread would have thrown.
-// REQUIRES: threads >= 1.
-void forEachPart(int threads, std::size_t parts, const PartWork& work);
+// The threads of one run: the caller's own and up to threads - 1 helpers, started once and
+// asleep whenever there is no work, so that a run pays for starting them only once.
+class Crew {
+ public:
+  // Starts the helpers; when the system gives fewer, the crew works with those it has.
+  // REQUIRES: threads >= 1.
+  explicit Crew(int threads);
+  // Wakes the helpers to end, and joins them.
+  ~Crew();
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  // The calling thread and the helpers.
+  [[nodiscard]] int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+
+  // Calls work(part, worker) once for every part in [0, parts), on the crew's threads, and
+  // returns when every call has returned. Parts are handed out in increasing order, each to the
+  // next thread that is free. With one thread, or at most one part, everything runs on the
+  // calling thread, in order. When calls throw, parts not yet started are skipped, and the
+  // exception of the lowest-numbered part that threw is rethrown: the one a single thread
+  // would have thrown.
+  // REQUIRES: called by one thread at a time, never from within work.
+  void forEachPart(std::size_t parts, const PartWork& work);
+
+ private:
+  class Job;
+  void serve(int worker);
+
+  // All under mutex_: the job on hand, its number (a helper takes part in each number once), how
+  // many workers it has, how many helpers are still at it.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  Job* job_ = nullptr;
+  std::size_t jobNumber_ = 0;
+  int jobWorkers_ = 0;
+  int helpersBusy_ = 0;
+  bool ending_ = false;
+  std::vector<std::jthread> helpers_;
+};
 
 }  // namespace catorder
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/fd_io.h"
-#include "core/parallel.h"
 
 namespace catorder {
 namespace {
@@ -21,48 +20,52 @@ constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits1
 constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
 
 // Lets the parts write in their order: a part waits, asleep, until the one before it is out.
+// Parts are handed out in order and a thread holds its part until it is written, so the parts
+// in hand at any time are fewer than the threads and lie side by side: part % slots tells them
+// apart, and each slot has a condition of its own, so that passing the turn wakes only the
+// thread that holds the next part.
 class WriteTurns {
  public:
+  explicit WriteTurns(std::size_t slots) : turns_(slots) {}
+
   // Waits for part's turn; false when an earlier part failed, and nothing more may be written.
   bool await(std::size_t part) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || written_ == part; });
+    turns_[part % turns_.size()].wait(lock, [&] { return failed_ || written_ == part; });
     return !failed_;
   }
   void pass(std::size_t part) {
-    finish([&] { written_ = part + 1; });
+    {
+      const std::lock_guard lock(mutex_);
+      written_ = part + 1;
+    }
+    turns_[(part + 1) % turns_.size()].notify_one();
   }
   void fail() {
-    finish([&] { failed_ = true; });
+    {
+      const std::lock_guard lock(mutex_);
+      failed_ = true;
+    }
+    for (std::condition_variable& turn : turns_) turn.notify_all();
   }
 
  private:
-  template <class Change>
-  void finish(Change change) {
-    {
-      const std::lock_guard lock(mutex_);
-      change();
-    }
-    changed_.notify_all();
-  }
-
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::vector<std::condition_variable> turns_;
   std::size_t written_ = 0;
   bool failed_ = false;
 };
 
 }  // namespace
 
-void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline,
-                           int threads) {
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew) {
   // An empty list still writes its line break: it is one part with no values.
   const std::size_t parts =
       std::max<std::size_t>(1, (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart);
   std::vector<std::unique_ptr<char[]>> buffers(
-      std::min(parts, static_cast<std::size_t>(std::max(threads, 1))));
-  WriteTurns turns;
-  forEachPart(threads, parts, [&](std::size_t part, int worker) {
+      std::min(parts, static_cast<std::size_t>(crew.threads())));
+  WriteTurns turns(buffers.size());
+  crew.forEachPart(parts, [&](std::size_t part, int worker) {
     // Whatever stops a part stops the parts after it, which would otherwise wait for it.
     try {
       auto& buffer = buffers[static_cast<std::size_t>(worker)];

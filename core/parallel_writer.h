@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/parallel.h"
+
 namespace catorder {
 
 // The values that one thread formats at a time: the text of a part is at most 11 bytes a value,
@@ -12,13 +14,12 @@ namespace catorder {
 inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
 
 // Writes the same bytes as writeValues (core/list_writer.h): the values in decimal, back to back,
-// and a line break at the end when newline is set. Up to `threads` threads format parts of
+// and a line break at the end when newline is set. The crew's threads format parts of
 // kValuesPerWritePart values each into buffers of their own, and each part is written as soon as
-// the one before it has been, so at most one buffer a thread is held. With one thread it runs
-// on the calling thread. When a write fails, nothing after it is written.
+// the one before it has been, so at most one buffer a thread is held. A crew of one thread
+// writes from the calling thread. When a write fails, nothing after it is written.
 // Throws Failure("write error: <reason>").
-// REQUIRES: threads >= 1.
-void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, int threads);
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew);
 
 }  // namespace catorder
 

@@ -49,7 +49,8 @@ TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {
       const std::string expected = writtenText([&](int fd) { writeValues(fd, values, newline); });
       ASSERT_EQ(expected.size(), testing::joinedText(values).size() + (newline ? 1 : 0));
       for (const int threads : {1, 2, 3, 8}) {
-        EXPECT_EQ(writtenText([&](int fd) { writeValuesInParallel(fd, values, newline, threads); }),
+        Crew crew(threads);
+        EXPECT_EQ(writtenText([&](int fd) { writeValuesInParallel(fd, values, newline, crew); }),
                   expected)
             << values.size() << " values, newline " << newline << ", " << threads << " threads";
       }
@@ -64,7 +65,8 @@ TEST(WriteValuesInParallel, ReportsAFullDevice) {
   const std::vector<std::int32_t> values(20 * kValuesPerWritePart, 7);
   for (const int threads : {1, 2, 8}) {
     try {
-      writeValuesInParallel(fd, values, false, threads);
+      Crew crew(threads);
+      writeValuesInParallel(fd, values, false, crew);
       ADD_FAILURE() << "no Failure with " << threads << " threads";
     } catch (const Failure& failure) {
       EXPECT_STREQ(failure.what(), "write error: No space left on device") << threads;

@@ -29,16 +29,15 @@
 
 namespace catorder {
 
-// Sorts values in place so that key(value) ascends, on up to `threads` threads; values with
-// equal keys end in any order. key(value) must be a std::uint64_t that depends on the value
+// Sorts values in place so that key(value) ascends, on the crew's threads; values with equal
+// keys end in any order. key(value) must be a std::uint64_t that depends on the value
 // only: it is called several times for each value, from several threads at once. Besides the
 // list, the sort holds a scratch array of one std::int32_t a value and up to about 200 KiB a
-// thread. With one thread it runs on the calling thread.
+// thread. A crew of one thread sorts on the calling thread.
 // Throws std::bad_alloc when memory cannot hold the scratch.
-// REQUIRES: threads >= 1.
 template <class Key>
 requires std::is_invocable_r_v<std::uint64_t, const Key&, std::int32_t>
-void radixSortByKey(std::span<std::int32_t> values, const Key& key, int threads);
+void radixSortByKey(std::span<std::int32_t> values, const Key& key, Crew& crew);
 
 namespace radix_detail {
 
@@ -168,7 +167,8 @@ void sortBucket(std::int32_t* src, std::int32_t* dst, std::size_t n, const Key& 
 // Sorts data[0, n) by key in place, with scratch as room for n more values.
 template <class Key>
 void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, const Key& key,
-                  int threads, std::vector<EntryRoom>& rooms) {
+                  Crew& crew, std::vector<EntryRoom>& rooms) {
+  const int threads = crew.threads();
   if (n <= 1) return;
   if (n <= kEntryLimit) {
     sortBucket(data, scratch, n, key, rooms[0]);
@@ -181,7 +181,7 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
 
   std::vector<std::uint64_t> lows(slices);
   std::vector<std::uint64_t> highs(slices);
-  forEachPart(threads, slices, [&](std::size_t slice, int /*worker*/) {
+  crew.forEachPart(slices, [&](std::size_t slice, int /*worker*/) {
     std::uint64_t low = key(data[sliceBegin(slice)]);
     std::uint64_t high = low;
     for (std::size_t i = sliceBegin(slice) + 1; i < sliceBegin(slice + 1); ++i) {
@@ -201,7 +201,7 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
   // counts[slice * buckets + b]: first how many values of the slice fall in bucket b, then
   // where the slice's first value of that bucket goes.
   std::vector<std::size_t> counts(slices * buckets);
-  forEachPart(threads, slices, [&](std::size_t slice, int /*worker*/) {
+  crew.forEachPart(slices, [&](std::size_t slice, int /*worker*/) {
     std::size_t* const count = &counts[slice * buckets];
     for (std::size_t i = sliceBegin(slice); i < sliceBegin(slice + 1); ++i)
       ++count[digits.of(key(data[i]))];
@@ -217,7 +217,7 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
     }
   }
   start[buckets] = n;
-  forEachPart(threads, slices, [&](std::size_t slice, int /*worker*/) {
+  crew.forEachPart(slices, [&](std::size_t slice, int /*worker*/) {
     std::size_t* const next = &counts[slice * buckets];
     for (std::size_t i = sliceBegin(slice); i < sliceBegin(slice + 1); ++i)
       scratch[next[digits.of(key(data[i]))]++] = data[i];
@@ -229,7 +229,7 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
   const auto large = [&](std::size_t b) {
     return threads > 1 && digits.shift > 0 && start[b + 1] - start[b] > share;
   };
-  forEachPart(threads, buckets, [&](std::size_t b, int worker) {
+  crew.forEachPart(buckets, [&](std::size_t b, int worker) {
     const std::size_t size = start[b + 1] - start[b];
     if (size == 0 || large(b)) return;
     if (digits.shift == 0) {
@@ -242,7 +242,7 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
   for (std::size_t b = 0; b < buckets; ++b) {
     if (!large(b)) continue;
     const std::size_t size = start[b + 1] - start[b];
-    sortParallel(scratch + start[b], data + start[b], size, key, threads, rooms);
+    sortParallel(scratch + start[b], data + start[b], size, key, crew, rooms);
     std::copy_n(scratch + start[b], size, data + start[b]);
   }
 }
@@ -251,12 +251,11 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
 
 template <class Key>
 requires std::is_invocable_r_v<std::uint64_t, const Key&, std::int32_t>
-void radixSortByKey(std::span<std::int32_t> values, const Key& key, int threads) {
+void radixSortByKey(std::span<std::int32_t> values, const Key& key, Crew& crew) {
   if (values.size() <= 1) return;
   const auto scratch = std::make_unique_for_overwrite<std::int32_t[]>(values.size());
-  std::vector<radix_detail::EntryRoom> rooms(static_cast<std::size_t>(std::max(threads, 1)));
-  radix_detail::sortParallel(values.data(), scratch.get(), values.size(), key, std::max(threads, 1),
-                             rooms);
+  std::vector<radix_detail::EntryRoom> rooms(static_cast<std::size_t>(crew.threads()));
+  radix_detail::sortParallel(values.data(), scratch.get(), values.size(), key, crew, rooms);
 }
 
 }  // namespace catorder

@@ -80,7 +80,8 @@ TEST(RadixSortByKey, MatchesStdSortByTheSameKey) {
         const std::string name = std::string(key.name) + " key, " + list.name + ", " +
                                  std::to_string(threads) + " threads";
         std::vector<std::int32_t> values = list.values;
-        radixSortByKey(values, key.key, threads);
+        Crew crew(threads);
+        radixSortByKey(values, key.key, crew);
         ASSERT_TRUE(
             std::is_sorted(values.begin(), values.end(),
                            [&](std::int32_t a, std::int32_t b) { return key.key(a) < key.key(b); }))
@@ -104,7 +105,8 @@ TEST(RadixSortByKey, TakesAnyCallable) {
     }
   };
   std::vector<std::int32_t> values = {5, -3, 10, 7, 1, 6};
-  radixSortByKey(values, ByDistance{6}, 2);
+  Crew crew(2);
+  radixSortByKey(values, ByDistance{6}, crew);
   EXPECT_EQ(values.front(), 6);
   EXPECT_EQ(values.back(), -3);
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), [](std::int32_t a, std::int32_t b) {
