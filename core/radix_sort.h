@@ -55,10 +55,11 @@ inline constexpr std::size_t kEntryLimit = 4096;
 inline constexpr std::size_t kMinSlice = std::size_t{1} << 15;
 
 // Digit bits of the passes: the first, parallel pass; the pass over a bucket too large for the
-// cache; the passes over entries.
+// cache; the most for a pass over entries, which takes about as many buckets as it has entries,
+// so that most pieces hold one or two.
 inline constexpr int kTopBits = 12;
 inline constexpr int kLargeBucketBits = 11;
-inline constexpr int kEntryBits = 8;
+inline constexpr int kEntryBits = 12;
 
 // What a digit is: the key less the smallest key, shifted right so that the largest key's digit
 // is below 2^bits. shift is 0 when the digits are the whole difference: every bucket then holds
@@ -101,17 +102,22 @@ inline void sortEntries(Entry* a, Entry* spare, std::size_t n) {
     high = std::max(high, a[i].key);
   }
   if (low == high) return;
-  const Digits digits = digitsFor(low, high, kEntryBits);
-  std::array<std::uint32_t, (std::size_t{1} << kEntryBits) + 1> start{};
+  const Digits digits =
+      digitsFor(low, high, std::min(kEntryBits, static_cast<int>(std::bit_width(n))));
+  // Only the buckets in use are cleared: most calls use far fewer than the arrays hold.
+  std::array<std::uint32_t, (std::size_t{1} << kEntryBits) + 1> start;
+  std::fill_n(start.begin(), digits.buckets + 1, 0);
   for (std::size_t i = 0; i < n; ++i) ++start[digits.of(a[i].key) + 1];
   for (std::size_t b = 1; b <= digits.buckets; ++b) start[b] += start[b - 1];
-  std::array<std::uint32_t, std::size_t{1} << kEntryBits> next{};
+  std::array<std::uint32_t, std::size_t{1} << kEntryBits> next;
   std::copy_n(start.begin(), digits.buckets, next.begin());
   for (std::size_t i = 0; i < n; ++i) spare[next[digits.of(a[i].key)]++] = a[i];
   std::copy_n(spare, n, a);
   if (digits.shift == 0) return;
-  for (std::size_t b = 0; b < digits.buckets; ++b)
-    sortEntries(a + start[b], spare + start[b], start[b + 1] - start[b]);
+  for (std::size_t b = 0; b < digits.buckets; ++b) {
+    const std::size_t size = start[b + 1] - start[b];
+    if (size > 1) sortEntries(a + start[b], spare + start[b], size);
+  }
 }
 
 // A thread's room for sorting one bucket as entries, made on its first bucket.
