@@ -92,8 +92,9 @@ void Crew::serve(int worker) {
   }
 }
 
-void Crew::forEachPart(std::size_t parts, const PartWork& work) {
-  const auto workers = static_cast<int>(std::min(parts, static_cast<std::size_t>(threads())));
+void Crew::forEachPart(std::size_t parts, const PartWork& work, int maxThreads) {
+  const auto workers = static_cast<int>(
+      std::min(parts, static_cast<std::size_t>(std::clamp(maxThreads, 1, threads()))));
   if (workers <= 1) {
     for (std::size_t part = 0; part < parts; ++part) work(part, 0);
     return;

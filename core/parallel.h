@@ -4,15 +4,15 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace catorder {
 
-// The part's number, and the thread running it: a worker number below
-// min(threads, parts) that no two calls running at the same time share, so that a thread can
-// keep scratch space in a slot of its own.
+// The part's number, and the thread running it: a worker number that no two calls running at
+// the same time share, so that a thread can keep scratch space in a slot of its own.
 using PartWork = std::function<void(std::size_t part, int worker)>;
 
 // The threads of one run: the caller's own and up to threads - 1 helpers, started once and
@@ -30,14 +30,17 @@ class Crew {
   // The calling thread and the helpers.
   [[nodiscard]] int threads() const { return static_cast<int>(helpers_.size()) + 1; }
 
-  // Calls work(part, worker) once for every part in [0, parts), on the crew's threads, and
-  // returns when every call has returned. Parts are handed out in increasing order, each to the
-  // next thread that is free. With one thread, or at most one part, everything runs on the
-  // calling thread, in order. When calls throw, parts not yet started are skipped, and the
+  // Calls work(part, worker) once for every part in [0, parts), on up to maxThreads of the
+  // crew's threads, and returns when every call has returned. Parts are handed out in
+  // increasing order, each to the next thread that is free; worker is below
+  // min(parts, maxThreads, threads()). With one thread, or at most one part, everything runs on
+  // the calling thread, in order. When calls throw, parts not yet started are skipped, and the
   // exception of the lowest-numbered part that threw is rethrown: the one a single thread
   // would have thrown.
   // REQUIRES: called by one thread at a time, never from within work.
-  void forEachPart(std::size_t parts, const PartWork& work);
+  void forEachPart(std::size_t parts, const PartWork& work, int maxThreads = kAllThreads);
+
+  static constexpr int kAllThreads = std::numeric_limits<int>::max();
 
  private:
   class Job;

@@ -41,6 +41,16 @@ TEST(Crew, RunsEveryPartOnceWithNoWorkerInTwoPlaces) {
         ASSERT_EQ(runs[part], 1) << name << ", part " << part;
     }
   }
+  // Fewer threads than the crew has, on request.
+  Crew crew(8);
+  std::vector<std::atomic<bool>> usedWorker(8);
+  crew.forEachPart(
+      1000,
+      [&](std::size_t /*part*/, int worker) {
+        usedWorker[static_cast<std::size_t>(worker)] = true;
+      },
+      3);
+  for (std::size_t worker = 3; worker < 8; ++worker) EXPECT_FALSE(usedWorker[worker]) << worker;
   // A crew that never gets a job still ends.
   const Crew idle(8);
 }

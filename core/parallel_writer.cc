@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "core/fd_io.h"
+#include "core/list_writer.h"
 
 namespace catorder {
 namespace {
 
 // The longest text: a sign and ten digits.
 constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits10 + 2;
+// The writes themselves go one after another, and beyond this many threads formatting for them
+// only made the whole slower here (on 15 cores).
+constexpr std::size_t kMostWriteThreads = 8;
 // A part's text, and the line break after the last part.
 constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
 
@@ -59,33 +63,39 @@ class WriteTurns {
 }  // namespace
 
 void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew) {
-  // An empty list still writes its line break: it is one part with no values.
-  const std::size_t parts =
-      std::max<std::size_t>(1, (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart);
-  std::vector<std::unique_ptr<char[]>> buffers(
-      std::min(parts, static_cast<std::size_t>(crew.threads())));
-  WriteTurns turns(buffers.size());
-  crew.forEachPart(parts, [&](std::size_t part, int worker) {
-    // Whatever stops a part stops the parts after it, which would otherwise wait for it.
-    try {
-      auto& buffer = buffers[static_cast<std::size_t>(worker)];
-      // Made by the thread that fills it, so that its pages are first touched there.
-      if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-      char* const begin = buffer.get();
-      char* next = begin;
-      const std::size_t first = part * kValuesPerWritePart;
-      for (const std::int32_t value :
-           values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)))
-        next = std::to_chars(next, begin + kBufferSize, value).ptr;
-      if (newline && part + 1 == parts) *next++ = '\n';
-      if (!turns.await(part)) return;
-      writeAll(fd, std::string_view(begin, next));
-    } catch (...) {
-      turns.fail();
-      throw;
-    }
-    turns.pass(part);
-  });
+  if (values.size() < kMinParallelWriteValues || crew.threads() == 1) {
+    writeValues(fd, values, newline);
+    return;
+  }
+  const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
+  const std::size_t workers =
+      std::min({parts, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
+  std::vector<std::unique_ptr<char[]>> buffers(workers);
+  WriteTurns turns(workers);
+  crew.forEachPart(
+      parts,
+      [&](std::size_t part, int worker) {
+        // Whatever stops a part stops the parts after it, which would otherwise wait for it.
+        try {
+          auto& buffer = buffers[static_cast<std::size_t>(worker)];
+          // Made by the thread that fills it, so that its pages are first touched there.
+          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+          char* const begin = buffer.get();
+          char* next = begin;
+          const std::size_t first = part * kValuesPerWritePart;
+          for (const std::int32_t value :
+               values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)))
+            next = std::to_chars(next, begin + kBufferSize, value).ptr;
+          if (newline && part + 1 == parts) *next++ = '\n';
+          if (!turns.await(part)) return;
+          writeAll(fd, std::string_view(begin, next));
+        } catch (...) {
+          turns.fail();
+          throw;
+        }
+        turns.pass(part);
+      },
+      static_cast<int>(workers));
 }
 
 }  // namespace catorder

@@ -36,13 +36,15 @@ std::string writtenText(Write write) {
 TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {
   std::mt19937 random(5);
   std::vector<std::vector<std::int32_t>> lists = {{}, {0}, {0, 0}, {kMin}, {kMin, kMax, -1, 0, 9}};
-  // Around the part boundaries, longest texts across them.
-  for (const std::size_t n : {kValuesPerWritePart - 1, kValuesPerWritePart, kValuesPerWritePart + 1,
-                              3 * kValuesPerWritePart, 3 * kValuesPerWritePart + 1})
+  // Around the length where the threads start, and around the part boundaries past it, with
+  // the longest texts across them.
+  constexpr std::size_t kFirst = kMinParallelWriteValues;
+  constexpr std::size_t kPart = kValuesPerWritePart;
+  for (const std::size_t n :
+       {kFirst - 1, kFirst, kFirst + 1, kFirst + kPart - 1, kFirst + kPart, kFirst + 3 * kPart + 1})
     lists.push_back(std::vector<std::int32_t>(n, kMin));
-  for (const std::size_t n : {kValuesPerWritePart + 1, 5 * kValuesPerWritePart - 1})
-    lists.push_back(testing::randomValues(random, n, kMin, kMax));
-  lists.push_back(testing::randomValues(random, 2 * kValuesPerWritePart, 0, 9));
+  lists.push_back(testing::randomValues(random, kFirst + 5 * kPart - 1, kMin, kMax));
+  lists.push_back(testing::randomValues(random, kFirst + kPart / 2, 0, 9));
 
   for (const auto& values : lists) {
     for (const bool newline : {false, true}) {
@@ -62,7 +64,7 @@ TEST(WriteValuesInParallel, ReportsAFullDevice) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
   // Many parts, so that later parts are waiting for their turn when the first write fails.
-  const std::vector<std::int32_t> values(20 * kValuesPerWritePart, 7);
+  const std::vector<std::int32_t> values(kMinParallelWriteValues + 20 * kValuesPerWritePart, 7);
   for (const int threads : {1, 2, 8}) {
     try {
       Crew crew(threads);

@@ -50,6 +50,9 @@ struct Entry {
 inline constexpr std::size_t kInsertionLimit = 24;
 // Buckets up to this size are sorted as entries: two arrays of them fit a core's cache.
 inline constexpr std::size_t kEntryLimit = 4096;
+// Shorter lists, and buckets, are sorted by the calling thread alone: waking the others costs
+// more than they save.
+inline constexpr std::size_t kMinParallel = std::size_t{1} << 17;
 // A thread's slice of the first pass has at least this many values: fewer are not worth a
 // thread.
 inline constexpr std::size_t kMinSlice = std::size_t{1} << 15;
@@ -174,8 +177,13 @@ void sortBucket(std::int32_t* src, std::int32_t* dst, std::size_t n, const Key& 
 template <class Key>
 void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, const Key& key,
                   Crew& crew, std::vector<EntryRoom>& rooms) {
-  const int threads = crew.threads();
   if (n <= 1) return;
+  if (crew.threads() > 1 && n < kMinParallel) {
+    Crew alone(1);
+    sortParallel(data, scratch, n, key, alone, rooms);
+    return;
+  }
+  const int threads = crew.threads();
   if (n <= kEntryLimit) {
     sortBucket(data, scratch, n, key, rooms[0]);
     std::copy_n(scratch, n, data);

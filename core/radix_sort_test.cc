@@ -46,8 +46,8 @@ std::vector<NamedList> lists() {
   for (const std::size_t n : {0u, 1u, 2u, 3u, 24u, 25u, 100u, 4096u, 4097u, 50000u, 300000u})
     result.push_back({"random " + std::to_string(n), testing::randomValues(random, n, kMin, kMax)});
   result.push_back({"all equal", std::vector<std::int32_t>(200000, 42)});
-  result.push_back({"negative", testing::randomValues(random, 100000, kMin, -1)});
-  result.push_back({"small", testing::randomValues(random, 100000, 0, 99)});
+  result.push_back({"negative", testing::randomValues(random, 150000, kMin, -1)});
+  result.push_back({"small", testing::randomValues(random, 150000, 0, 99)});
   // Nine in ten values in one narrow band, the rest anywhere: one first-pass bucket holds most of
   // the list.
   std::vector<std::int32_t> skewed = testing::randomValues(random, 200000, 0, 49);
@@ -60,7 +60,7 @@ std::vector<NamedList> lists() {
   clustered[0] = kMin;
   clustered[1] = kMax;
   result.push_back({"clustered", clustered});
-  std::vector<std::int32_t> sorted = testing::randomValues(random, 100000, kMin, kMax);
+  std::vector<std::int32_t> sorted = testing::randomValues(random, 150000, kMin, kMax);
   std::sort(sorted.begin(), sorted.end());
   result.push_back({"sorted", sorted});
   return result;
