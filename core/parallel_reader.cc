@@ -1,0 +1,319 @@
+#include "core/parallel_reader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace catorder {
+namespace {
+
+constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
+// A block is worth a thread from this size on.
+constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
+// Values without a count are kept in chunks of this many until the end, so that growing the
+// list never copies it.
+constexpr std::size_t kChunkValues = std::size_t{1} << 18;
+
+constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
+
+constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
+// is not a sign and one to ten digits followed by whitespace or the end. out has room for
+// (end - at + 1) / 2 values: every item takes a digit and the whitespace after it.
+std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
+  std::size_t count = 0;
+  for (;;) {
+    while (at != end && isSpace(*at)) ++at;
+    if (at == end) return count;
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    const char* const digits = at;
+    std::uint64_t magnitude = 0;
+    while (at != end && isDigit(*at) && at - digits <= 10) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
+      ++at;
+    }
+    const std::ptrdiff_t length = at - digits;
+    if (length == 0 || length > 10 || (at != end && !isSpace(*at))) return kIrregular;
+    if (magnitude > (std::uint64_t{1} << 31) - (negative ? 0 : 1)) return kIrregular;
+    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+    out[count++] = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+  }
+}
+
+// The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
+// each value already taken, the bytes still held from that block on, then the rest.
+class Replay {
+ public:
+  Replay(std::string head, std::uint64_t standIns, std::string_view held, const BlockReader& rest)
+      : head_(std::move(head)), standInBytes_(2 * standIns), held_(held), rest_(rest) {}
+
+  std::size_t operator()(char* buf, std::size_t size) {
+    std::size_t put = 0;
+    if (headAt_ < head_.size()) {
+      const std::size_t n = std::min(size, head_.size() - headAt_);
+      std::memcpy(buf, head_.data() + headAt_, n);
+      headAt_ += n;
+      put += n;
+    }
+    while (put < size && standInBytes_ > 0) {
+      // Stand-ins alternate '0' and ' ', so that a buffer may end between the two.
+      buf[put++] = standInBytes_ % 2 == 0 ? '0' : ' ';
+      --standInBytes_;
+    }
+    if (put < size && !held_.empty()) {
+      const std::size_t n = std::min(size - put, held_.size());
+      std::memcpy(buf + put, held_.data(), n);
+      held_.remove_prefix(n);
+      put += n;
+    }
+    return put > 0 ? put : rest_(buf, size);
+  }
+
+ private:
+  std::string head_;
+  std::size_t headAt_ = 0;
+  std::uint64_t standInBytes_;
+  std::string_view held_;
+  const BlockReader& rest_;
+};
+
+// Values without a count, in chunks that never move.
+class Chunks {
+ public:
+  // Makes room for size values in all.
+  void reserve(std::size_t size) {
+    while (chunks_.size() * kChunkValues < size)
+      chunks_.push_back(std::make_unique_for_overwrite<std::int32_t[]>(kChunkValues));
+  }
+  // Copies values to [at, at + values.size()), which reserve has made room for.
+  void put(std::size_t at, const std::int32_t* values, std::size_t size) {
+    while (size > 0) {
+      const std::size_t n = std::min(size, kChunkValues - at % kChunkValues);
+      std::copy_n(values, n, chunks_[at / kChunkValues].get() + at % kChunkValues);
+      at += n;
+      values += n;
+      size -= n;
+    }
+  }
+  // Copies the first size values to out.
+  void copyTo(std::int32_t* out, std::size_t size) const {
+    for (std::size_t at = 0; at < size; at += kChunkValues)
+      std::copy_n(chunks_[at / kChunkValues].get(), std::min(kChunkValues, size - at), out + at);
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::int32_t[]>> chunks_;
+};
+
+class ParallelReader {
+ public:
+  ParallelReader(const BlockReader& read, ReadRules rules, Crew& crew, std::size_t windowBytes)
+      : read_(read),
+        rules_(rules),
+        crew_(crew),
+        capacity_(windowBytes),
+        window_(std::make_unique_for_overwrite<char[]>(windowBytes)),
+        minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
+        blocks_(static_cast<std::size_t>(crew.threads())) {}
+
+  std::vector<std::int32_t> read() {
+    char* const bytes = window_.get();
+    fill();
+    std::size_t from = 0;
+    if (rules_.counted && !takeCount(from)) return handOver(0, 0);
+    for (;;) {
+      // This window's part: up to its last whitespace, unless the input ends in it; a window
+      // without whitespace is a single long item, which is readValues's business.
+      std::size_t cut = size_;
+      if (!ended_) {
+        while (cut > from && !isSpace(bytes[cut - 1])) --cut;
+        if (cut == from) return handOver(from, taken_);
+      }
+      const std::size_t blocks = split(from, cut);
+      crew_.forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
+        Block& block = blocks_[b];
+        block.values.resize((block.end - block.begin + 1) / 2);
+        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values.data());
+      });
+      // What the blocks give, in order, and where the plain part stops.
+      std::size_t total = taken_;
+      std::size_t stop = blocks;
+      bool done = false;
+      for (Block& block : blocks_) block.take = 0;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        Block& block = blocks_[b];
+        if (rules_.counted && !rules_.strict && total == count_) {
+          done = true;  // The text after the last value is never read.
+          break;
+        }
+        if (block.count == kIrregular) {
+          stop = b;
+          break;
+        }
+        std::size_t take = block.count;
+        if (rules_.counted && take > count_ - total) {
+          if (rules_.strict) {
+            stop = b;  // Text after the last value: readValues says what.
+            break;
+          }
+          take = count_ - total;
+        }
+        if (!rules_.counted && total + take > static_cast<std::size_t>(kMaxCount)) {
+          stop = b;
+          break;
+        }
+        block.take = take;
+        block.at = total;
+        total += take;
+      }
+      done = done || (rules_.counted && !rules_.strict && total == count_);
+      store(std::min(stop, blocks), total);
+      if (stop != blocks) return handOver(blocks_[stop].begin, taken_);
+      if (done) return std::move(values_);
+      if (ended_) {
+        if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
+        return finish();
+      }
+      // The carried item starts the next window.
+      std::memmove(bytes, bytes + cut, size_ - cut);
+      size_ -= cut;
+      from = 0;
+      fill();
+    }
+  }
+
+ private:
+  struct Block {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t count = 0;
+    std::size_t take = 0;
+    std::size_t at = 0;
+    std::vector<std::int32_t> values;
+  };
+
+  // Reads until the window is full or the input ends.
+  void fill() {
+    while (size_ < capacity_ && !ended_) {
+      const std::size_t got = read_(window_.get() + size_, capacity_ - size_);
+      ended_ = got == 0;
+      size_ += got;
+    }
+  }
+
+  // Takes a plain count (digits, then whitespace) and sizes the list; false for anything else.
+  bool takeCount(std::size_t& from) {
+    std::size_t at = 0;
+    while (at < size_ && isSpace(window_[at])) ++at;
+    const std::size_t digits = at;
+    std::uint64_t count = 0;
+    while (at < size_ && isDigit(window_[at]) && at - digits <= 10) {
+      count = count * 10 + static_cast<std::uint64_t>(window_[at] - '0');
+      ++at;
+    }
+    if (at == digits || at - digits > 10 || at == size_ || !isSpace(window_[at])) return false;
+    if (count > static_cast<std::uint64_t>(kMaxCount)) return false;
+    try {
+      values_.resize(count);
+    } catch (const std::bad_alloc&) {
+      return false;  // readValues says so, in its words.
+    }
+    count_ = count;
+    countTaken_ = true;
+    from = at;
+    return true;
+  }
+
+  // Cuts [from, cut) into blocks that each begin just after whitespace; returns how many.
+  std::size_t split(std::size_t from, std::size_t cut) {
+    const std::size_t bytes = cut - from;
+    const std::size_t blocks = std::clamp<std::size_t>(bytes / minBlock_, 1, blocks_.size());
+    std::size_t begin = from;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::size_t end = cut;
+      if (b + 1 < blocks) {
+        end = std::max(begin, from + bytes * (b + 1) / blocks);
+        while (end < cut && !isSpace(window_[end])) ++end;
+        end = std::min(end + 1, cut);
+      }
+      blocks_[b].begin = begin;
+      blocks_[b].end = end;
+      begin = end;
+    }
+    return blocks;
+  }
+
+  // Copies the first `blocks` blocks' values into the list, total values in all.
+  void store(std::size_t blocks, std::size_t total) {
+    if (!rules_.counted) chunks_.reserve(total);
+    crew_.forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
+      const Block& block = blocks_[b];
+      if (block.take == 0) return;
+      if (rules_.counted) {
+        std::copy_n(block.values.data(), block.take, values_.data() + block.at);
+      } else {
+        chunks_.put(block.at, block.values.data(), block.take);
+      }
+    });
+    taken_ = total;
+  }
+
+  std::vector<std::int32_t> finish() {
+    if (rules_.counted) return std::move(values_);
+    std::vector<std::int32_t> values(taken_);
+    chunks_.copyTo(values.data(), taken_);
+    return values;
+  }
+
+  // readValues reads on from the window's byte at, with taken values before it.
+  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken) {
+    // Before the count is taken nothing is replayed: the input is read from its start.
+    Replay replay(countTaken_ ? std::to_string(count_) + " " : "", taken,
+                  std::string_view(window_.get() + at, size_ - at), read_);
+    std::vector<std::int32_t> values = readValues(replay, rules_);
+    if (rules_.counted) {
+      std::copy_n(values_.begin(), taken, values.begin());
+    } else {
+      chunks_.copyTo(values.data(), taken);
+    }
+    return values;
+  }
+
+  const BlockReader& read_;
+  const ReadRules rules_;
+  Crew& crew_;
+  const std::size_t capacity_;
+  std::unique_ptr<char[]> window_;
+  const std::size_t minBlock_;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+  std::vector<Block> blocks_;
+  bool countTaken_ = false;
+  std::size_t count_ = 0;
+  std::size_t taken_ = 0;
+  std::vector<std::int32_t> values_;
+  Chunks chunks_;
+};
+
+}  // namespace
+
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules,
+                                               Crew& crew) {
+  return readValuesInParallel(read, rules, crew, kWindowBytes);
+}
+
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
+                                               std::size_t windowBytes) {
+  assert(windowBytes >= 2);
+  return ParallelReader(read, rules, crew, windowBytes).read();
+}
+
+}  // namespace catorder
