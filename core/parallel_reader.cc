@@ -12,7 +12,12 @@
 namespace catorder {
 namespace {
 
-constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
+// Few windows keep the threads' waits for each other few. The buffers' pages that a window's
+// values do not reach are never touched, so they take no memory.
+constexpr std::size_t kWindowBytes = std::size_t{8} << 20;
+// More blocks than threads, so that a thread the system keeps waiting holds up only a small
+// part of a window: the others take the rest.
+constexpr std::size_t kBlocksPerThread = 4;
 // A block is worth a thread from this size on.
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // Values without a count are kept in chunks of this many until the end, so that growing the
@@ -122,7 +127,7 @@ class ParallelReader {
         capacity_(windowBytes),
         window_(std::make_unique_for_overwrite<char[]>(windowBytes)),
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
-        blocks_(static_cast<std::size_t>(crew.threads())) {}
+        blocks_(kBlocksPerThread * static_cast<std::size_t>(crew.threads())) {}
 
   std::vector<std::int32_t> read() {
     char* const bytes = window_.get();
@@ -140,8 +145,12 @@ class ParallelReader {
       const std::size_t blocks = split(from, cut);
       crew_.forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
         Block& block = blocks_[b];
-        block.values.resize((block.end - block.begin + 1) / 2);
-        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values.data());
+        const std::size_t room = (block.end - block.begin + 1) / 2;
+        if (block.room < room) {
+          block.values = std::make_unique_for_overwrite<std::int32_t[]>(room);
+          block.room = room;
+        }
+        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values.get());
       });
       // What the blocks give, in order, and where the plain part stops.
       std::size_t total = taken_;
@@ -197,7 +206,8 @@ class ParallelReader {
     std::size_t count = 0;
     std::size_t take = 0;
     std::size_t at = 0;
-    std::vector<std::int32_t> values;
+    std::unique_ptr<std::int32_t[]> values;
+    std::size_t room = 0;
   };
 
   // Reads until the window is full or the input ends.
@@ -258,9 +268,9 @@ class ParallelReader {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
       if (rules_.counted) {
-        std::copy_n(block.values.data(), block.take, values_.data() + block.at);
+        std::copy_n(block.values.get(), block.take, values_.data() + block.at);
       } else {
-        chunks_.put(block.at, block.values.data(), block.take);
+        chunks_.put(block.at, block.values.get(), block.take);
       }
     });
     taken_ = total;

@@ -53,7 +53,10 @@ inline constexpr std::size_t kEntryLimit = 4096;
 // Shorter lists, and buckets, are sorted by the calling thread alone: waking the others costs
 // more than they save.
 inline constexpr std::size_t kMinParallel = std::size_t{1} << 17;
-// A thread's slice of the first pass has at least this many values: fewer are not worth a
+// More slices than threads, so that a thread the system keeps waiting holds up only a small part
+// of a pass: the others take the rest.
+inline constexpr std::size_t kSlicesPerThread = 4;
+// A slice of the first pass has at least this many values: fewer are not worth a
 // thread.
 inline constexpr std::size_t kMinSlice = std::size_t{1} << 15;
 
@@ -189,8 +192,8 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
     std::copy_n(scratch, n, data);
     return;
   }
-  const std::size_t slices =
-      std::clamp<std::size_t>(n / kMinSlice, 1, static_cast<std::size_t>(threads));
+  const std::size_t slices = std::clamp<std::size_t>(
+      n / kMinSlice, 1, kSlicesPerThread * static_cast<std::size_t>(threads));
   const auto sliceBegin = [n, slices](std::size_t slice) { return n * slice / slices; };
 
   std::vector<std::uint64_t> lows(slices);
