@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
@@ -54,11 +55,22 @@ std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
 }
 
 // The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
-// each value already taken, the bytes still held from that block on, then the rest.
+// each value already taken, the bytes still held from that block on, then the rest, unless the
+// input had ended or a read ahead had failed (which readValues then meets where it would have).
 class Replay {
  public:
-  Replay(std::string head, std::uint64_t standIns, std::string_view held, const BlockReader& rest)
-      : head_(std::move(head)), standInBytes_(2 * standIns), held_(held), rest_(rest) {}
+  struct Rest {
+    const BlockReader& read;
+    bool ended;
+    std::exception_ptr failure;
+  };
+
+  Replay(std::string head, std::uint64_t standIns, std::string_view held, std::string_view more,
+         Rest rest)
+      : head_(std::move(head)),
+        standInBytes_(2 * standIns),
+        held_{held, more},
+        rest_(std::move(rest)) {}
 
   std::size_t operator()(char* buf, std::size_t size) {
     std::size_t put = 0;
@@ -73,21 +85,24 @@ class Replay {
       buf[put++] = standInBytes_ % 2 == 0 ? '0' : ' ';
       --standInBytes_;
     }
-    if (put < size && !held_.empty()) {
-      const std::size_t n = std::min(size - put, held_.size());
-      std::memcpy(buf + put, held_.data(), n);
-      held_.remove_prefix(n);
+    for (std::string_view& held : held_) {
+      const std::size_t n = std::min(size - put, held.size());
+      if (n == 0) continue;  // An empty view may have no data to copy from.
+      std::memcpy(buf + put, held.data(), n);
+      held.remove_prefix(n);
       put += n;
     }
-    return put > 0 ? put : rest_(buf, size);
+    if (put > 0) return put;
+    if (rest_.failure) std::rethrow_exception(rest_.failure);
+    return rest_.ended ? 0 : rest_.read(buf, size);
   }
 
  private:
   std::string head_;
   std::size_t headAt_ = 0;
   std::uint64_t standInBytes_;
-  std::string_view held_;
-  const BlockReader& rest_;
+  std::string_view held_[2];
+  Rest rest_;
 };
 
 // Values without a count, in chunks that never move.
@@ -125,16 +140,18 @@ class ParallelReader {
         rules_(rules),
         crew_(crew),
         capacity_(windowBytes),
-        window_(std::make_unique_for_overwrite<char[]>(windowBytes)),
+        windows_{std::make_unique_for_overwrite<char[]>(windowBytes),
+                 std::make_unique_for_overwrite<char[]>(windowBytes)},
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
         blocks_(kBlocksPerThread * static_cast<std::size_t>(crew.threads())) {}
 
   std::vector<std::int32_t> read() {
-    char* const bytes = window_.get();
-    fill();
+    size_ = fill(windows_[0].get(), 0, ended_);
     std::size_t from = 0;
     if (rules_.counted && !takeCount(from)) return handOver(0, 0);
     for (;;) {
+      char* const bytes = windows_[current_].get();
+      char* const next = windows_[1 - current_].get();
       // This window's part: up to its last whitespace, unless the input ends in it; a window
       // without whitespace is a single long item, which is readValues's business.
       std::size_t cut = size_;
@@ -143,8 +160,24 @@ class ParallelReader {
         if (cut == from) return handOver(from, taken_);
       }
       const std::size_t blocks = split(from, cut);
-      crew_.forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
-        Block& block = blocks_[b];
+      // While the blocks are scanned, one thread reads the next window after the carried item;
+      // but not when this window may hold the last value of the count, so that the input is not
+      // read much further than one thread would.
+      const bool ahead =
+          !ended_ && (!rules_.counted || rules_.strict || count_ - taken_ > (cut - from) / 2);
+      nextSize_ = size_ - cut;
+      std::memcpy(next, bytes + cut, nextSize_);
+      nextEnded_ = false;
+      crew_.forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
+        if (ahead && part == 0) {
+          try {
+            nextSize_ = fill(next, nextSize_, nextEnded_);
+          } catch (...) {
+            aheadFailure_ = std::current_exception();
+          }
+          return;
+        }
+        Block& block = blocks_[part - (ahead ? 1 : 0)];
         const std::size_t room = (block.end - block.begin + 1) / 2;
         if (block.room < room) {
           block.values = std::make_unique_for_overwrite<std::int32_t[]>(room);
@@ -152,6 +185,7 @@ class ParallelReader {
         }
         block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values.get());
       });
+      aheadRead_ = ahead;
       // What the blocks give, in order, and where the plain part stops.
       std::size_t total = taken_;
       std::size_t stop = blocks;
@@ -185,17 +219,24 @@ class ParallelReader {
       }
       done = done || (rules_.counted && !rules_.strict && total == count_);
       store(std::min(stop, blocks), total);
-      if (stop != blocks) return handOver(blocks_[stop].begin, taken_);
+      if (stop != blocks) return handOver(blocks_[stop].begin, taken_, cut);
       if (done) return std::move(values_);
       if (ended_) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
         return finish();
       }
       // The carried item starts the next window.
-      std::memmove(bytes, bytes + cut, size_ - cut);
-      size_ -= cut;
+      if (ahead) {
+        if (aheadFailure_) std::rethrow_exception(aheadFailure_);
+        current_ = 1 - current_;
+        size_ = nextSize_;
+        ended_ = nextEnded_;
+      } else {
+        std::memmove(bytes, bytes + cut, size_ - cut);
+        size_ = fill(bytes, size_ - cut, ended_);
+      }
+      aheadRead_ = false;
       from = 0;
-      fill();
     }
   }
 
@@ -210,26 +251,29 @@ class ParallelReader {
     std::size_t room = 0;
   };
 
-  // Reads until the window is full or the input ends.
-  void fill() {
-    while (size_ < capacity_ && !ended_) {
-      const std::size_t got = read_(window_.get() + size_, capacity_ - size_);
-      ended_ = got == 0;
-      size_ += got;
+  // Reads into buf after its first size bytes until it is full or the input ends; returns the
+  // new size.
+  std::size_t fill(char* buf, std::size_t size, bool& ended) {
+    while (size < capacity_ && !ended) {
+      const std::size_t got = read_(buf + size, capacity_ - size);
+      ended = got == 0;
+      size += got;
     }
+    return size;
   }
 
   // Takes a plain count (digits, then whitespace) and sizes the list; false for anything else.
   bool takeCount(std::size_t& from) {
+    const char* const bytes = windows_[0].get();
     std::size_t at = 0;
-    while (at < size_ && isSpace(window_[at])) ++at;
+    while (at < size_ && isSpace(bytes[at])) ++at;
     const std::size_t digits = at;
     std::uint64_t count = 0;
-    while (at < size_ && isDigit(window_[at]) && at - digits <= 10) {
-      count = count * 10 + static_cast<std::uint64_t>(window_[at] - '0');
+    while (at < size_ && isDigit(bytes[at]) && at - digits <= 10) {
+      count = count * 10 + static_cast<std::uint64_t>(bytes[at] - '0');
       ++at;
     }
-    if (at == digits || at - digits > 10 || at == size_ || !isSpace(window_[at])) return false;
+    if (at == digits || at - digits > 10 || at == size_ || !isSpace(bytes[at])) return false;
     if (count > static_cast<std::uint64_t>(kMaxCount)) return false;
     try {
       values_.resize(count);
@@ -242,16 +286,18 @@ class ParallelReader {
     return true;
   }
 
-  // Cuts [from, cut) into blocks that each begin just after whitespace; returns how many.
+  // Cuts [from, cut) of the current window into blocks that each begin just after whitespace;
+  // returns how many.
   std::size_t split(std::size_t from, std::size_t cut) {
-    const std::size_t bytes = cut - from;
-    const std::size_t blocks = std::clamp<std::size_t>(bytes / minBlock_, 1, blocks_.size());
+    const char* const bytes = windows_[current_].get();
+    const std::size_t length = cut - from;
+    const std::size_t blocks = std::clamp<std::size_t>(length / minBlock_, 1, blocks_.size());
     std::size_t begin = from;
     for (std::size_t b = 0; b < blocks; ++b) {
       std::size_t end = cut;
       if (b + 1 < blocks) {
-        end = std::max(begin, from + bytes * (b + 1) / blocks);
-        while (end < cut && !isSpace(window_[end])) ++end;
+        end = std::max(begin, from + length * (b + 1) / blocks);
+        while (end < cut && !isSpace(bytes[end])) ++end;
         end = std::min(end + 1, cut);
       }
       blocks_[b].begin = begin;
@@ -283,11 +329,19 @@ class ParallelReader {
     return values;
   }
 
-  // readValues reads on from the window's byte at, with taken values before it.
-  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken) {
+  // readValues reads on from the current window's byte at, with taken values before it. When
+  // the next window has been read ahead, its bytes (the carried item from cut on, and more)
+  // follow the current window's up to cut.
+  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
+                                     std::size_t cut = std::string_view::npos) {
+    const char* const bytes = windows_[current_].get();
+    const std::size_t end = aheadRead_ ? cut : size_;
     // Before the count is taken nothing is replayed: the input is read from its start.
-    Replay replay(countTaken_ ? std::to_string(count_) + " " : "", taken,
-                  std::string_view(window_.get() + at, size_ - at), read_);
+    Replay replay(
+        countTaken_ ? std::to_string(count_) + " " : "", taken,
+        std::string_view(bytes + at, end - at),
+        aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
+        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : nullptr});
     std::vector<std::int32_t> values = readValues(replay, rules_);
     if (rules_.counted) {
       std::copy_n(values_.begin(), taken, values.begin());
@@ -301,10 +355,16 @@ class ParallelReader {
   const ReadRules rules_;
   Crew& crew_;
   const std::size_t capacity_;
-  std::unique_ptr<char[]> window_;
-  const std::size_t minBlock_;
+  // The window being scanned, and the next one, read ahead while it is.
+  std::unique_ptr<char[]> windows_[2];
+  int current_ = 0;
   std::size_t size_ = 0;
   bool ended_ = false;
+  std::size_t nextSize_ = 0;
+  bool nextEnded_ = false;
+  bool aheadRead_ = false;
+  std::exception_ptr aheadFailure_;
+  const std::size_t minBlock_;
   std::vector<Block> blocks_;
   bool countTaken_ = false;
   std::size_t count_ = 0;
