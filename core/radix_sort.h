@@ -3,17 +3,18 @@
 
 // A most-significant-digit radix sort of 32-bit values by a 64-bit key, on several threads.
 //
-// The first pass spreads the list into up to 4096 buckets by the top 12 bits of the key's range
+// The first pass spreads the list into up to 4096 buckets by the top 12 bits of the keys' range
 // (the key less the smallest key, so that keys crowded into a narrow band still spread), from
-// the list into a scratch array of the same length: every thread counts and then moves one
-// slice of the list. The buckets are then sorted one by one by whichever thread is free, back
-// into the list; a bucket small enough for the cache is copied into entries that hold each key
-// beside its value, so the key is computed once there, and split by 8 bits at a time until the
-// pieces are small enough for an insertion sort. A bucket that holds more than one thread's
-// share of the list is sorted the same way, by all threads, on its own; so is a bucket too
-// large for the cache (one more pass by 11 bits). Each pass narrows the keys' range by a
-// factor of 256 or more, and a range of one key is left as it is, so the passes end after at
-// most eight levels whatever the keys.
+// the list into a scratch array of the same length: the threads find the range, count, and move
+// the values slice by slice, four slices a thread so that one slow thread holds up little. The
+// buckets are then sorted by whichever thread is free, back into the list. A bucket that fits
+// the cache is copied into entries that hold each key beside its value, so that its keys are
+// computed once, and split by about as many buckets as it has entries until the pieces are
+// small enough for an insertion sort. A bucket too large for the cache takes one more pass by
+// 11 bits first; one that holds more than a thread's share of the list is sorted like the whole
+// list, by all threads, on its own. Lists and buckets below kMinParallel values stay on one
+// thread. Each pass narrows the keys' range by a factor of 32 or more, and a range of one key
+// is left as it is, so the passes end after at most 13 levels whatever the keys.
 
 #include <algorithm>
 #include <array>
@@ -32,8 +33,8 @@ namespace catorder {
 // Sorts values in place so that key(value) ascends, on the crew's threads; values with equal
 // keys end in any order. key(value) must be a std::uint64_t that depends on the value
 // only: it is called several times for each value, from several threads at once. Besides the
-// list, the sort holds a scratch array of one std::int32_t a value and up to about 200 KiB a
-// thread. A crew of one thread sorts on the calling thread.
+// list, the sort holds a scratch array of one std::int32_t a value, 128 KiB a thread and up to
+// 2 MiB of counts. A crew of one thread sorts on the calling thread.
 // Throws std::bad_alloc when memory cannot hold the scratch.
 template <class Key>
 requires std::is_invocable_r_v<std::uint64_t, const Key&, std::int32_t>
@@ -54,8 +55,9 @@ inline constexpr std::size_t kEntryLimit = 4096;
 // more than they save.
 inline constexpr std::size_t kMinParallel = std::size_t{1} << 17;
 // More slices than threads, so that a thread the system keeps waiting holds up only a small part
-// of a pass: the others take the rest.
+// of a pass: the others take the rest. Each slice has its own counts (32 KiB), hence the cap.
 inline constexpr std::size_t kSlicesPerThread = 4;
+inline constexpr std::size_t kMostSlices = 64;
 // A slice of the first pass has at least this many values: fewer are not worth a
 // thread.
 inline constexpr std::size_t kMinSlice = std::size_t{1} << 15;
@@ -193,7 +195,8 @@ void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, cons
     return;
   }
   const std::size_t slices = std::clamp<std::size_t>(
-      n / kMinSlice, 1, kSlicesPerThread * static_cast<std::size_t>(threads));
+      n / kMinSlice, 1,
+      std::min(kMostSlices, kSlicesPerThread * static_cast<std::size_t>(threads)));
   const auto sliceBegin = [n, slices](std::size_t slice) { return n * slice / slices; };
 
   std::vector<std::uint64_t> lows(slices);
