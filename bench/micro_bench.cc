@@ -1,7 +1,9 @@
-// Micro-benchmarks: one comparison at each width against the text baseline, and the reader.
+// Micro-benchmarks: one comparison at each width against the text baseline, and the reader
+// against a plain std::from_chars loop.
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,11 +48,20 @@ void BM_TextLess32FourDigits(benchmark::State& state) {
   comparePairs<catorder::bench::textLess32>(state, randomValues(0, 9999));
 }
 
+// A million nine-digit values after their count, as the whole-program benchmark writes them.
+const std::string& listText() {
+  static const std::string input = [] {
+    std::string text = "1000000\n";
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> pick(0, 999999999);
+    for (int i = 0; i < 1000000; ++i) text += std::to_string(pick(random)) + ' ';
+    return text;
+  }();
+  return input;
+}
+
 void BM_ReadValues(benchmark::State& state) {
-  std::string input = "1000000\n";
-  std::mt19937 random(7);
-  std::uniform_int_distribution<std::int32_t> pick(0, 999999999);
-  for (int i = 0; i < 1000000; ++i) input += std::to_string(pick(random)) + ' ';
+  const std::string& input = listText();
   for (auto _ : state) {
     std::size_t offset = 0;
     benchmark::DoNotOptimize(catorder::readValues([&](char* buf, std::size_t size) {
@@ -63,6 +74,22 @@ void BM_ReadValues(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
+// The plain baseline's parse of the same text, for scale: std::from_chars between spaces.
+void BM_FromCharsLoop(benchmark::State& state) {
+  const std::string& input = listText();
+  std::vector<std::int32_t> values(1000000);
+  for (auto _ : state) {
+    const char* p = input.data() + input.find('\n') + 1;
+    const char* const end = input.data() + input.size();
+    for (std::int32_t& value : values) {
+      p = std::from_chars(p, end, value).ptr;
+      while (p != end && *p == ' ') ++p;
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Less64NineDigits);
@@ -70,3 +97,4 @@ BENCHMARK(BM_TextLess64NineDigits);
 BENCHMARK(BM_Less32FourDigits);
 BENCHMARK(BM_TextLess32FourDigits);
 BENCHMARK(BM_ReadValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromCharsLoop)->Unit(benchmark::kMillisecond);

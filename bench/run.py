@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """Times whole-program runs of pivotcat and paircat against baselines, side by side.
 
-Builds the "bench" preset, writes its inputs (fixed seeds) to build/bench/inputs/, and runs each
-pair of programs interleaved (A B A B ...) on the same input, reporting medians, the ratio and
-peak memory. Also checks that the arrangements being compared write identical bytes.
+Builds the "bench" preset, writes its inputs (fixed seeds) to build/bench/inputs/, checks that
+every program that arranges a list writes the same bytes as the others, then runs the programs
+that a list is compared on interleaved (A B C A B C ...) on the same input, reporting medians,
+ratios, targets and peak memory. The tables go to build/bench/results.md.
 
-    bench/run.py                 # the ratio table (several minutes: the text baselines are slow)
-    bench/run.py --quick         # smaller inputs, fewer runs: a smoke test of the benchmark
-    bench/run.py --plot          # also time against n and draw doc/scaling.svg with gnuplot
+    bench/run.py                    # every row: about six minutes, more on first use (inputs)
+    bench/run.py --quick            # small inputs, three runs: a smoke test (seconds)
+    bench/run.py --only pivotcat-plain,wide-plain     # some row groups only (see --help)
+    bench/run.py --n 1e6            # only the rows and checks at 10^6
+    bench/run.py --extra pivotcat-plain=--newline     # extra arguments for one group's program
+    bench/run.py --plot             # also time against n and draw doc/scaling.svg (gnuplot)
+    bench/run.py --plot --readme    # the whole run, its tables written into README.md
+
+A row whose program rejects its arguments (as programs without --wide do) is shown as skipped;
+a run past --timeout, or one that fails, is shown with the reason. None is left out silently.
+The exit status is 1 when a program failed or two programs wrote different bytes.
 """
 
 import argparse
@@ -15,24 +24,34 @@ import hashlib
 import os
 import platform
 import random
+import re
+import shlex
 import statistics
 import subprocess
 import sys
 import time
+from dataclasses import dataclass, field
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "bench"
 INPUTS = BUILD / "inputs"
+README = ROOT / "README.md"
 
 PROGRAMS = {
     "pivotcat": BUILD / "pivotcat" / "pivotcat",
     "paircat": BUILD / "paircat" / "paircat",
+    "plain": BUILD / "bench" / "bench_plain_sort",
+    "floor": BUILD / "bench" / "bench_floor_sort",
+    "strings": BUILD / "bench" / "bench_strings_sort",
     "text-pivotcat": BUILD / "bench" / "bench_text_pivotcat",
     "text-paircat": BUILD / "bench" / "bench_text_paircat",
-    "strings": BUILD / "bench" / "bench_strings_sort",
-    "floor": BUILD / "bench" / "bench_floor_sort",
 }
+
+# Baselines tens of times slower than the programs: at most this many runs of each, and their
+# ratios read as "how many times faster the program is".
+SLOW = {"strings", "text-pivotcat", "text-paircat"}
+SLOW_RUNS = 3
 
 
 # ----------------------------------------------------------------------------------------------
@@ -64,10 +83,15 @@ def already_sorted(rng, n):
     return sorted(uniform_nine_digits(rng, n), reverse=True)
 
 
-def crafted(rng, n):
-    """Every range's middle value is the one that belongs first, so that each partition of the
-    specified sort splits off a single value."""
-    best_first = sorted(set(uniform_nine_digits(rng, n + n // 8)), reverse=True)[:n]
+def uniform_32_bits(rng, n):
+    return [rng.randrange(-2**31, 2**31) for _ in range(n)]
+
+
+def every_middle_first(best_first):
+    """The values placed so that every range's middle value is the one that belongs first: each
+    partition of pivotcat's sort (middle pivot, scans from both ends) then splits off a single
+    value. best_first lists the values in their written order."""
+    n = len(best_first)
     slot_at = list(range(n))
     values = [0] * n
     for k in range(n):
@@ -75,6 +99,23 @@ def crafted(rng, n):
         values[slot_at[middle]] = best_first[k]
         slot_at[k], slot_at[middle] = slot_at[middle], slot_at[k]
     return values
+
+
+def crafted(rng, n):
+    return every_middle_first(sorted(set(uniform_nine_digits(rng, n + n // 8)), reverse=True)[:n])
+
+
+# Written after every nine-digit value from 10^8 up (their text followed by 1 beats its "10"),
+# and its key with itself is outside 64 bits: with it in the list the default mode may not skip
+# a comparison that the partitions make. It stays in the last slot, so it is never a pivot, and
+# the other values stay below 9 * 10^8, so that its keys with each of them fit 64 bits.
+LAST_TEN_DIGITS = 1_000_000_000
+
+
+def crafted_ten_digits(rng, n):
+    draws = [rng.randrange(100_000_000, 900_000_000) for _ in range(n + n // 8)]
+    best_first = sorted(set(draws), reverse=True)[:n - 1]
+    return every_middle_first(best_first + [LAST_TEN_DIGITS])
 
 
 KINDS = {
@@ -85,13 +126,19 @@ KINDS = {
     "mixed-signs": mixed_signs,
     "sorted": already_sorted,
     "crafted": crafted,
+    "uniform32": uniform_32_bits,
+    "crafted-ten": crafted_ten_digits,
 }
+
+# The lists that pivotcat's default mode is timed on against both baselines.
+DEFAULT_LISTS = ["uniform9", "upto9", "below1e4", "equal-keys", "mixed-signs", "sorted", "crafted"]
 
 
 def input_file(kind, n):
     path = INPUTS / f"{kind}-{n}.txt"
     if not path.exists():
         INPUTS.mkdir(parents=True, exist_ok=True)
+        print(f"writing {path.name}", flush=True)
         rng = random.Random(f"{kind}-{n}")
         values = KINDS[kind](rng, n)
         tmp = path.with_suffix(".tmp")
@@ -108,42 +155,123 @@ def input_file(kind, n):
 # Running
 
 
-def run_once(program, path, output=os.devnull):
-    """Wall time in seconds of one run."""
-    with open(path, "rb") as stdin, open(output, "wb") as stdout:
-        start = time.perf_counter()
-        status = subprocess.run([str(PROGRAMS[program])], stdin=stdin, stdout=stdout).returncode
-        elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{program} failed on {path.name} with status {status}")
-    return elapsed
+@dataclass(frozen=True)
+class Spec:
+    """A program and the arguments it runs with."""
+    program: str
+    args: tuple = ()
+
+    def __str__(self):
+        return " ".join((self.program,) + self.args)
+
+    def command(self):
+        return [str(PROGRAMS[self.program]), *self.args]
 
 
-def peak_memory(program, path):
-    """Peak resident memory in KiB, from /usr/bin/time: a child forked by this script would
-    count the script's own pages as its peak."""
-    with open(path, "rb") as stdin:
-        result = subprocess.run(["/usr/bin/time", "-f", "%M", str(PROGRAMS[program])], stdin=stdin,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                check=True)
-    return int(result.stderr.strip().splitlines()[-1])
+@dataclass(frozen=True)
+class Unit:
+    """One program run on one input."""
+    spec: Spec
+    kind: str
+    n: int
+
+    def path(self):
+        return input_file(self.kind, self.n)
+
+    def __str__(self):
+        return f"{self.spec} on {self.kind}-{self.n}"
 
 
-def digest(program, path):
-    out = BUILD / "out.tmp"
-    run_once(program, path, out)
-    value = hashlib.sha256(out.read_bytes()).hexdigest()
-    out.unlink()
-    return value
+class Broken(Exception):
+    """A run that gave no figure: skipped, timed out or failed. The text says which."""
 
 
-def side_by_side(a, b, path, runs):
-    """Interleaved runs of a and b: median times and peak memories."""
-    times = {a: [], b: []}
-    for _ in range(runs):
-        for program in (a, b):
-            times[program].append(run_once(program, path))
-    return {p: (statistics.median(times[p]), peak_memory(p, path)) for p in (a, b)}
+class Runner:
+    """Runs units and remembers what each gave: a unit that timed out or failed once, or a
+    program that rejects its arguments, is never run again, and its reason stands in for its
+    figures wherever they would be shown."""
+
+    def __init__(self, timeout):
+        self.timeout = timeout
+        self.broken = {}  # Unit or Spec -> why it gives no figure; never run again
+        self.peaks = {}  # Unit -> peak resident KiB
+        self.digests = {}  # Unit -> sha256 of its output
+
+    def accepts(self, spec):
+        """Whether the program takes its arguments: a tiny list must give exit status 0."""
+        if spec not in self.broken and spec.args:
+            try:
+                result = subprocess.run(spec.command(), input=b"2 1 2", capture_output=True,
+                                        timeout=self.timeout)
+            except subprocess.TimeoutExpired:
+                result = subprocess.CompletedProcess(spec.command(), returncode=-1)
+            if result.returncode != 0:
+                self.broken[spec] = f"skipped: {spec.program} rejects {' '.join(spec.args)}"
+        return spec not in self.broken
+
+    def why_not(self, unit):
+        if not self.accepts(unit.spec):
+            return self.broken[unit.spec]
+        return self.broken.get(unit)
+
+    def run(self, unit, output=os.devnull):
+        """Wall time in seconds of one run; Broken if it times out or fails."""
+        return self._run(unit, output)[0]
+
+    def peak(self, unit):
+        """Peak resident memory in KiB, from /usr/bin/time: a child forked by this script would
+        count the script's own pages as its peak."""
+        if unit not in self.peaks:
+            _, stderr = self._run(unit, os.devnull, ("/usr/bin/time", "-f", "%M"))
+            self.peaks[unit] = int(stderr.split()[-1])
+        return self.peaks[unit]
+
+    def _run(self, unit, output, wrapper=()):
+        """(wall seconds, standard error) of one run."""
+        if self.why_not(unit):
+            raise Broken(self.why_not(unit))
+        with open(unit.path(), "rb") as stdin, open(output, "wb") as stdout:
+            start = time.perf_counter()
+            try:
+                result = subprocess.run([*wrapper, *unit.spec.command()], stdin=stdin,
+                                        stdout=stdout, stderr=subprocess.PIPE,
+                                        timeout=self.timeout)
+            except subprocess.TimeoutExpired:
+                self.broken[unit] = f"timed out after {self.timeout:g} s"
+                raise Broken(self.broken[unit]) from None
+            elapsed = time.perf_counter() - start
+        stderr = result.stderr.decode(errors="replace")
+        if result.returncode != 0:
+            first = stderr.strip().splitlines()[:1]
+            self.broken[unit] = f"failed with status {result.returncode}" + "".join(
+                f": {line}" for line in first)
+            raise Broken(self.broken[unit])
+        return elapsed, stderr
+
+    def digest(self, unit):
+        if unit not in self.digests:
+            out = BUILD / "out.tmp"
+            try:
+                self.run(unit, out)
+                with open(out, "rb") as text:
+                    self.digests[unit] = hashlib.file_digest(text, "sha256").hexdigest()
+            finally:
+                out.unlink(missing_ok=True)
+        return self.digests[unit]
+
+    def interleaved(self, units, runs):
+        """Median seconds of each unit's runs, taken in turn: A B C A B C ... A unit that breaks
+        drops out; the others go on."""
+        samples = {unit: [] for unit in units}
+        for round_ in range(max(runs(unit) for unit in units)):
+            for unit in units:
+                if round_ < runs(unit) and not self.why_not(unit):
+                    try:
+                        samples[unit].append(self.run(unit))
+                    except Broken:
+                        pass
+        return {unit: statistics.median(s) for unit, s in samples.items()
+                if s and not self.why_not(unit)}
 
 
 def build():
@@ -162,67 +290,260 @@ def machine():
                     break
     except OSError:
         pass
-    return f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}"
+    return (f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, "
+            f"load average {os.getloadavg()[1]:.1f} over the last five minutes")
+
+
+def commit():
+    def git(*args):
+        return subprocess.run(["git", *args], cwd=ROOT, capture_output=True, text=True).stdout
+    head = git("rev-parse", "--short", "HEAD").strip() or "unknown"
+    return head + (" with local changes" if git("status", "--porcelain", "--untracked-files=no")
+                   else "")
 
 
 # ----------------------------------------------------------------------------------------------
-# The comparisons
+# What is compared
+
+
+@dataclass(frozen=True)
+class Target:
+    """ratio <= limit (program / baseline), or speed-up >= limit (baseline / program)."""
+    limit: float
+    faster: bool = False
+
+    def __str__(self):
+        return f">= {self.limit:g} x faster" if self.faster else f"<= {self.limit:g}"
+
+    def met(self, program_s, baseline_s):
+        if self.faster:
+            return baseline_s / program_s >= self.limit
+        return program_s / baseline_s <= self.limit
+
+
+@dataclass
+class Row:
+    group: str
+    program: Unit
+    baseline: Unit
+    target: Target = None
+
+    def faster(self):
+        return self.baseline.spec.program in SLOW
+
+
+@dataclass
+class Check:
+    """Programs that arrange one list and must write the same bytes."""
+    kind: str
+    n: int
+    specs: list = field(default_factory=list)
+
+
+PIVOTCAT = Spec("pivotcat")
+WIDE = Spec("pivotcat", ("--wide",))
+PLAIN, FLOOR, STRINGS = Spec("plain"), Spec("floor"), Spec("strings")
+
+GROUPS = {
+    "pivotcat-plain": "pivotcat against the plain baseline, every default-mode list",
+    "pivotcat-floor": "pivotcat against floor, every default-mode list",
+    "wide-plain": "pivotcat --wide on uniform 32-bit values against plain",
+    "wide-floor": "pivotcat --wide on uniform 32-bit values against floor",
+    "crafted-ten": "pivotcat on the crafted list with a ten-digit value, against uniform9",
+    "pivotcat-strings": "pivotcat against the strings baseline",
+    "pivotcat-text": "pivotcat against its sort comparing through text",
+    "paircat-text": "paircat against its sort comparing through text",
+    "bytes": "the same-bytes checks (run before the timings)",
+}
+
+
+def sizes(quick):
+    """(the two large sizes, the middle size, paircat's size)."""
+    return ([10**5], 10**4, 2000) if quick else ([10**6, 10**7], 10**6, 10**4)
 
 
 def comparisons(quick):
-    """(program, baseline, input kind, n, same output expected, target) rows."""
-    big = [10**5] if quick else [10**6, 10**7]
+    big, mid, pair_n = sizes(quick)
     rows = []
+    for baseline in (PLAIN, FLOOR):
+        for kind in DEFAULT_LISTS:
+            for n in big:
+                target = Target(1.0 if kind == "sorted" else 0.6) if baseline == PLAIN else None
+                rows.append(Row(f"pivotcat-{baseline.program}", Unit(PIVOTCAT, kind, n),
+                                Unit(baseline, kind, n), target))
+    for baseline in (PLAIN, FLOOR):
+        for n in big:
+            target = Target(0.8) if baseline == PLAIN and n == big[0] else None
+            rows.append(Row(f"wide-{baseline.program}", Unit(WIDE, "uniform32", n),
+                            Unit(baseline, "uniform32", n), target))
+    rows.append(Row("crafted-ten", Unit(PIVOTCAT, "crafted-ten", mid),
+                    Unit(PIVOTCAT, "uniform9", mid)))
     for n in big:
-        memory = (4 * n + 8 * 2**20) / 2**20  # four bytes a value and 8 MiB
-        rows.append(("pivotcat", "floor", "uniform9", n, False,
-                     f"<= 1.3, peak <= {memory:.1f} MiB"))
-    for n in big:
-        rows.append(("pivotcat", "floor", "upto9", n, False, ""))
-    for n in big:
-        rows.append(("pivotcat", "text-pivotcat", "uniform9", n, True, ">= 30 x faster"))
-    for n in big:
-        rows.append(("pivotcat", "strings", "uniform9", n, True, ""))
-    mid = 10**4 if quick else 10**6
-    for kind in ("below1e4", "equal-keys", "mixed-signs", "sorted"):
-        rows.append(("pivotcat", "floor", kind, mid, False, ""))
-    rows.append(("paircat", "text-paircat", "below1e4", 2000 if quick else 10**4, True,
-                 ">= 30 x faster"))
-    rows.append(("pivotcat", "pivotcat", ("crafted", "uniform9"), mid, False, "<= 4"))
+        rows.append(Row("pivotcat-strings", Unit(PIVOTCAT, "uniform9", n),
+                        Unit(STRINGS, "uniform9", n)))
+    rows.append(Row("pivotcat-text", Unit(PIVOTCAT, "uniform9", mid),
+                    Unit(Spec("text-pivotcat"), "uniform9", mid), Target(30, faster=True)))
+    rows.append(Row("paircat-text", Unit(Spec("paircat"), "below1e4", pair_n),
+                    Unit(Spec("text-paircat"), "below1e4", pair_n), Target(150, faster=True)))
     return rows
 
 
-def ratio_table(runs, quick):
-    lines = [
-        f"Machine: {machine()}. Medians of {runs} interleaved runs; output to /dev/null.",
-        "",
-        "| program | baseline | input | n | program s | baseline s | ratio | target | program peak MiB |",
-        "| --- | --- | --- | ---: | ---: | ---: | ---: | --- | ---: |",
-    ]
-    for program, baseline, kind, n, same, target in comparisons(quick):
-        if isinstance(kind, tuple):
-            # One program on two inputs: the crafted input against uniform values.
-            crafted_path, uniform_path = input_file(kind[0], n), input_file(kind[1], n)
-            times = {"crafted": [], "uniform": []}
-            for _ in range(runs):
-                times["crafted"].append(run_once(program, crafted_path))
-                times["uniform"].append(run_once(program, uniform_path))
-            t_a, t_b = statistics.median(times["crafted"]), statistics.median(times["uniform"])
-            lines.append(f"| {program} on crafted | {program} on uniform9 | crafted | {n} "
-                         f"| {t_a:.3f} | {t_b:.3f} | {t_a / t_b:.2f} | {target} | |")
-            print(lines[-1], flush=True)
-            continue
-        path = input_file(kind, n)
-        if same and digest(program, path) != digest(baseline, path):
-            sys.exit(f"{program} and {baseline} disagree on {path.name}")
-        result = side_by_side(program, baseline, path, runs)
-        (t_a, m_a), (t_b, _) = result[program], result[baseline]
-        ratio = f"{t_b / t_a:.1f} x faster" if baseline.startswith(("text", "strings")) \
-            else f"{t_a / t_b:.2f}"
-        lines.append(f"| {program} | {baseline} | {kind} | {n} | {t_a:.3f} | {t_b:.3f} "
-                     f"| {ratio} | {target} | {m_a / 1024:.1f} |")
+def checks(quick):
+    big, mid, pair_n = sizes(quick)
+    found = [Check(kind, mid, [PIVOTCAT, WIDE, STRINGS]) for kind in DEFAULT_LISTS]
+    found.append(Check("crafted-ten", mid, [PIVOTCAT, WIDE, STRINGS]))
+    found.append(Check("uniform32", mid, [WIDE, STRINGS]))
+    found.append(Check("uniform9", mid, [PIVOTCAT, Spec("text-pivotcat")]))
+    found.append(Check("below1e4", pair_n, [PIVOTCAT, Spec("paircat"), Spec("text-paircat"),
+                                            Spec("paircat", ("--wide",)), STRINGS]))
+    found.append(Check("uniform32", pair_n, [WIDE, Spec("paircat", ("--wide",)), STRINGS]))
+    for n in big[1:]:
+        found.append(Check("uniform9", n, [PIVOTCAT, STRINGS]))
+        found.extend(Check(kind, n, [PIVOTCAT, WIDE]) for kind in DEFAULT_LISTS)
+    return found
+
+
+def with_extra(rows, extra):
+    """Adds each group's extra arguments to its program (never to its baseline)."""
+    for row in rows:
+        args = extra.get(row.group)
+        if args:
+            spec = row.program.spec
+            row.program = Unit(Spec(spec.program, spec.args + tuple(args)), row.program.kind,
+                               row.program.n)
+    return rows
+
+
+# ----------------------------------------------------------------------------------------------
+# Tables
+
+
+def run_checks(runner, found):
+    """Lines saying, for each check, whether the programs wrote the same bytes, and a tally of
+    the checks: the same bytes, different bytes, and a program left out. A program that is skipped or breaks is named with the reason; a check left with
+    fewer than two programs compares nothing (and runs none, when that is known beforehand)."""
+    lines, tally = [], {"same": 0, "different": 0, "incomplete": 0}
+    for check in found:
+        units = [Unit(spec, check.kind, check.n) for spec in check.specs]
+        runnable = [unit for unit in units if runner.accepts(unit.spec)]
+        digests, missing = {}, []
+        for unit in units:
+            try:
+                if len(runnable) < 2:
+                    raise Broken(runner.why_not(unit) or "not run, nothing to compare it with")
+                digests[unit] = runner.digest(unit)
+            except Broken as why:
+                missing.append(f"{unit.spec}: {why}")
+        if len(set(digests.values())) > 1:
+            tally["different"] += 1
+            groups = {}
+            for unit, value in digests.items():
+                groups.setdefault(value, []).append(str(unit.spec))
+            verdict = "DIFFERENT BYTES: " + " | ".join(", ".join(g) for g in groups.values())
+        elif len(digests) > 1:
+            tally["same"] += 1
+            verdict = "same bytes: " + ", ".join(str(unit.spec) for unit in digests)
+        else:
+            verdict = "fewer than two programs ran, nothing compared"
+        if missing:
+            tally["incomplete"] += 1
+            verdict += "; not checked: " + "; ".join(missing)
+        lines.append(f"- {check.kind} n={check.n}: {verdict}")
         print(lines[-1], flush=True)
-    return "\n".join(lines) + "\n"
+    return lines, tally
+
+
+def timing_set(row):
+    """Rows with the same key are timed together: one input, or one pair of inputs."""
+    return row.program.n, tuple(sorted({row.program.kind, row.baseline.kind}))
+
+
+def measure(runner, rows, runs):
+    """Median seconds of each unit, by timing set; every program that a set's rows name runs
+    interleaved with the others."""
+    sets = {}
+    for row in rows:
+        units = sets.setdefault(timing_set(row), [])
+        for unit in (row.program, row.baseline):
+            if unit not in units:
+                units.append(unit)
+    medians = {}
+    for key, units in sets.items():
+        medians[key] = runner.interleaved(
+            units, lambda unit: min(runs, SLOW_RUNS) if unit.spec.program in SLOW else runs)
+        for unit in units:
+            shown = medians[key].get(unit)
+            print(f"  {unit}: " + (f"{shown:.4f} s" if shown else runner.why_not(unit)),
+                  flush=True)
+    return medians
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f}"
+
+
+def ratio_table(runner, rows, medians):
+    lines = [
+        "| row | program | baseline | list | n | program s | baseline s | ratio | target | met "
+        "| program peak MiB |",
+        "| --- | --- | --- | --- | ---: | ---: | ---: | ---: | --- | --- | ---: |",
+    ]
+    tally = {"met": 0, "missed": 0, "not measured": 0}
+    for row in rows:
+        times = medians[timing_set(row)]
+        baseline = str(row.baseline.spec)
+        if row.baseline.kind != row.program.kind:
+            baseline += f" on {row.baseline.kind}"
+        cells = [row.group, str(row.program.spec), baseline, row.program.kind, str(row.program.n)]
+        missing = [runner.why_not(u) or "no figure" for u in (row.program, row.baseline)
+                   if u not in times]
+        if missing:
+            cells += ["; ".join(dict.fromkeys(missing)), "", "", str(row.target or ""), "", ""]
+            if row.target:
+                tally["not measured"] += 1
+        else:
+            t_a, t_b = times[row.program], times[row.baseline]
+            ratio = f"{t_b / t_a:.1f} x faster" if row.faster() else f"{t_a / t_b:.2f}"
+            met = ""
+            if row.target:
+                met = "yes" if row.target.met(t_a, t_b) else "**no**"
+                tally["met" if met == "yes" else "missed"] += 1
+            try:
+                peak = mib(runner.peak(row.program))
+            except Broken as why:
+                peak = str(why)
+            cells += [f"{t_a:.3f}", f"{t_b:.3f}", ratio, str(row.target or ""), met, peak]
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines, tally
+
+
+def memory_table(runner, rows, tally):
+    """Peak memory of pivotcat at the largest size, against the memory targets."""
+    largest = max(row.program.n for row in rows)
+    units = list(dict.fromkeys(row.program for row in rows
+                               if row.program.spec.program == "pivotcat"
+                               and row.program.n == largest))
+    if not units:
+        return []
+    limit = (8 * largest + 16 * 2**20) / 1024
+    better = (4 * largest + 8 * 2**20) / 1024
+    lines = [
+        f"| program | list | n | peak MiB | target: 8 bytes a value + 16 MiB | "
+        f"4 bytes a value + 8 MiB | met |",
+        "| --- | --- | ---: | ---: | ---: | ---: | --- |",
+    ]
+    for unit in units:
+        try:
+            peak = runner.peak(unit)
+            met = "yes" if peak <= limit else "**no**"
+            tally["met" if peak <= limit else "missed"] += 1
+            cells = [mib(peak), mib(limit), mib(better) + (" (within)" if peak <= better else ""),
+                     met]
+        except Broken as why:
+            tally["not measured"] += 1
+            cells = [str(why), mib(limit), mib(better), ""]
+        lines.append(f"| {unit.spec} | {unit.kind} | {largest} | " + " | ".join(cells) + " |")
+    return lines
 
 
 # ----------------------------------------------------------------------------------------------
@@ -231,29 +552,36 @@ def ratio_table(runs, quick):
 
 SCALING = {
     "pivotcat": [10**k for k in range(3, 8)],
+    "plain": [10**k for k in range(3, 8)],
     "floor": [10**k for k in range(3, 8)],
-    "strings": [10**k for k in range(3, 8)],
+    "strings": [10**k for k in range(3, 7)],
     "text-pivotcat": [10**k for k in range(3, 7)],
     "paircat": [1000, 3000, 10000, 30000],
     "text-paircat": [1000, 3000, 10000],
 }
 
 
-def scaling(runs):
+def scaling(runner, runs):
     data = BUILD / "scaling.dat"
+    series = 0
     with open(data, "w") as out:
-        for program, sizes in SCALING.items():
+        for program, ns in SCALING.items():
             out.write(f'"{program}"\n')
-            for n in sizes:
-                path = input_file("below1e4", n)
-                seconds = statistics.median(run_once(program, path) for _ in range(runs))
+            for n in ns:
+                unit = Unit(Spec(program), "below1e4", n)
+                try:
+                    seconds = statistics.median(runner.run(unit) for _ in range(runs))
+                except Broken as why:
+                    print(f"{unit}: {why}", flush=True)
+                    continue
                 out.write(f"{n} {seconds:.6f}\n")
                 print(f"{program} n={n}: {seconds:.4f} s", flush=True)
             out.write("\n\n")
-    return data
+            series += 1
+    return data, series
 
 
-def plot(data, svg):
+def plot(data, series, svg):
     script = f"""
 set terminal svg size 720,480 dynamic font 'sans,12'
 set output '{svg}'
@@ -262,29 +590,122 @@ set xlabel 'n (values below 10^4)'
 set ylabel 'seconds, median whole-program run'
 set key left top
 set grid
-plot for [i=0:{len(SCALING) - 1}] '{data}' index i using 1:2 with linespoints title columnheader(1)
+plot for [i=0:{series - 1}] '{data}' index i using 1:2 with linespoints title columnheader(1)
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
 
+# ----------------------------------------------------------------------------------------------
+
+
+BEGIN, END = "<!-- bench/run.py: begin -->", "<!-- bench/run.py: end -->"
+
+
+def write_readme(results):
+    text = README.read_text()
+    pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.S)
+    if not pattern.search(text):
+        sys.exit(f"README.md has no {BEGIN} ... {END} block to replace")
+    README.write_text(pattern.sub(lambda _: f"{BEGIN}\n{results}{END}", text))
+
+
+def parse_extra(items):
+    extra = {}
+    for item in items:
+        group, sep, args = item.partition("=")
+        if not sep or group not in GROUPS or group == "bytes":
+            sys.exit(f"--extra wants GROUP=ARGS with GROUP one of the row groups, not '{item}'")
+        extra.setdefault(group, []).extend(shlex.split(args))
+    return extra
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    groups_help = "\n".join(f"  {name:17} {what}" for name, what in GROUPS.items())
+    parser = argparse.ArgumentParser(
+        description=__doc__, epilog="row groups:\n" + groups_help,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quick", action="store_true", help="small inputs, three runs")
-    parser.add_argument("--runs", type=int, default=None, help="runs per program (default 5)")
+    parser.add_argument("--runs", type=int, default=None,
+                        help=f"runs per program (default 5, 3 with --quick; the slow baselines at "
+                             f"most {SLOW_RUNS})")
+    parser.add_argument("--only", action="append", default=[], metavar="GROUP[,GROUP...]",
+                        help="only these row groups (repeatable)")
+    parser.add_argument("--extra", action="append", default=[], metavar="GROUP=ARGS",
+                        help="extra arguments for the program of a row group, not its baseline "
+                             "(repeatable; the output checks run without them)")
+    parser.add_argument("--n", action="append", default=[], metavar="N[,N...]",
+                        help="only the rows and checks at these sizes (repeatable)")
+    parser.add_argument("--timeout", type=float, default=120,
+                        help="seconds before a run counts as timed out (default 120)")
     parser.add_argument("--plot", action="store_true", help="also draw doc/scaling.svg")
-    parser.add_argument("--no-table", action="store_true", help="skip the ratio table")
+    parser.add_argument("--no-table", action="store_true", help="skip the tables")
+    parser.add_argument("--readme", action="store_true",
+                        help="write the tables into README.md's Performance section")
     args = parser.parse_args()
     runs = args.runs or (3 if args.quick else 5)
+    only = {name for item in args.only for name in item.split(",") if name}
+    if only - GROUPS.keys():
+        parser.error(f"unknown row group: {', '.join(sorted(only - GROUPS.keys()))}")
+    selected = only or set(GROUPS)
+    extra = parse_extra(args.extra)
+    if args.readme and (args.quick or args.only or args.n or args.extra or args.no_table):
+        parser.error("--readme takes the figures of the whole run: not with --quick, --only, "
+                     "--n, --extra or --no-table")
+    try:
+        at = {int(float(n)) for item in args.n for n in item.split(",") if n}
+    except ValueError:
+        parser.error("--n wants sizes such as 1000000 or 1e6")
 
     build()
+    runner = Runner(args.timeout)
+    failed = False
     if not args.no_table:
-        table = ratio_table(runs, args.quick)
-        (BUILD / "results.md").write_text(table)
-        print(f"\nwritten to {BUILD / 'results.md'}")
+        started = time.perf_counter()
+        rows = with_extra([row for row in comparisons(args.quick) if row.group in selected
+                           and (not at or row.program.n in at)], extra)
+        check_lines, checked = [], {}
+        if "bytes" in selected:
+            print("Same bytes:", flush=True)
+            check_lines, checked = run_checks(
+                runner, [check for check in checks(args.quick) if not at or check.n in at])
+        print("Timings:", flush=True)
+        medians = measure(runner, rows, runs)
+        table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
+        memory = memory_table(runner, rows, tally) if rows else []
+        slow = f" ({SLOW_RUNS} for {', '.join(sorted(SLOW))})" if runs > SLOW_RUNS else ""
+        summary = [
+            f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs{slow}; "
+            f"output to /dev/null.",
+            "",
+            *table,
+        ]
+        if memory:
+            summary += ["", "Peak memory:", "", *memory]
+        if tally:
+            summary += ["", "Targets: " + ", ".join(f"{v} {k}" for k, v in tally.items()) + (
+                " (--quick: smaller lists than the targets are set for)." if args.quick else ".")]
+        if checked:
+            summary += ["", f"Output checks: {checked['same']} lists with the same bytes from "
+                        f"every program that ran, {checked['different']} with different bytes, "
+                        f"{checked['incomplete']} with a program left out (skipped, timed out "
+                        f"or failed); each is listed in build/bench/results.md."]
+        results = summary + (["", "Output checks (sha256 of each program's output on the list):",
+                              "", *check_lines] if check_lines else [])
+        results = "\n".join(results) + "\n"
+        (BUILD / "results.md").write_text(results)
+        print("\n" + results)
+        print(f"written to {BUILD / 'results.md'} in {time.perf_counter() - started:.0f} s")
+        if args.readme:
+            write_readme("\n".join(summary) + "\n")
+            print(f"written into {README}")
+        differ = checked.get("different", 0) > 0
+        failed = differ or any(why.startswith("failed") for why in runner.broken.values())
     if args.plot:
-        plot(scaling(3), ROOT / "doc" / "scaling.svg")
+        data, series = scaling(runner, 3)
+        plot(data, series, ROOT / "doc" / "scaling.svg")
         print(f"drawn {ROOT / 'doc' / 'scaling.svg'}")
+    if failed:
+        sys.exit("a program failed or two programs wrote different bytes: see above")
 
 
 if __name__ == "__main__":

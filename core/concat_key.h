@@ -70,9 +70,17 @@ inline constexpr std::array<DigitsRow, 33> kDigitsByBitWidth = [] {
   return rows;
 }();
 
+// The bit width of x | 1, read from the exponent of its exact double. std::bit_width compiles to
+// bsr, whose output register g++ leaves tied to an earlier value: in a loop over many values
+// that chains one value's digit count to the last one's, which the conversion does not.
+constexpr std::uint32_t bitWidth(std::uint32_t x) {
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(x | 1U));
+  return static_cast<std::uint32_t>(bits >> 52) - 1022;
+}
+
 constexpr std::uint32_t digitCount(std::uint32_t x) {
   // x | 1 has the digits of x and a bit width of at least 1.
-  const DigitsRow& row = kDigitsByBitWidth[static_cast<std::size_t>(std::bit_width(x | 1U))];
+  const DigitsRow& row = kDigitsByBitWidth[bitWidth(x)];
   return row.fewer + static_cast<std::uint32_t>(x >= row.threshold);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "core/failure.h"
@@ -41,6 +42,53 @@ TEST(ReadSome, RetriesAReadInterruptedByASignal) {
   close(pipeFds[1]);
 }
 
+void setNonBlocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
+
+TEST(ReadSome, WaitsOnANonBlockingDescriptorThatHasNothingYet) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setNonBlocking(pipeFds[0]);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(pipeFds[1], "42", 2), 2);
+    close(pipeFds[1]);
+  });
+  char buf[8];
+  std::string got;
+  EXPECT_NO_THROW({
+    for (std::size_t size; (size = readSome(pipeFds[0], buf, sizeof buf)) > 0;) {
+      got.append(buf, size);
+    }
+  });
+  writer.join();
+  EXPECT_EQ(got, "42");
+  close(pipeFds[0]);
+}
+
+TEST(WriteAll, WaitsOnANonBlockingDescriptorThatIsFull) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setNonBlocking(pipeFds[1]);
+  // Several times what a pipe holds, read slowly, so that the writer finds it full again and
+  // again.
+  std::string data(std::size_t{1} << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  std::string received;
+  std::thread reader([&] {
+    char buf[16384];
+    for (ssize_t got; (got = read(pipeFds[0], buf, sizeof buf)) > 0;) {
+      received.append(buf, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_NO_THROW(writeAll(pipeFds[1], data));
+  close(pipeFds[1]);
+  reader.join();
+  close(pipeFds[0]);
+  EXPECT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+}
+
 TEST(FdIo, ReportsTheSystemsReason) {
   const int directory = open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
@@ -50,6 +98,12 @@ TEST(FdIo, ReportsTheSystemsReason) {
     ADD_FAILURE() << "no Failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ(failure.what(), "read error: Is a directory");
+  }
+  try {
+    (void)readSome(directory, buf, sizeof buf, "somedir");
+    ADD_FAILURE() << "no Failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "somedir: Is a directory");
   }
   close(directory);
   try {

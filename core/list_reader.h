@@ -18,11 +18,22 @@ inline constexpr std::int32_t kMaxCount = 1073741823;
 using BlockReader = std::function<std::size_t(char* buf, std::size_t size)>;
 
 // Malformed input: which item was wrong (0 for the count, i for the i-th value) and how.
+// kInputEnds is at the first value missing, kTextAfterValues at the item after the last value
+// (count + 1), kTooManyValues at the first value over the limit.
 class InputError : public Failure {
  public:
-  enum class Kind { kNotAnInteger, kOutOfRange, kNegativeCount, kCountTooLarge };
+  enum class Kind {
+    kNotAnInteger,
+    kOutOfRange,
+    kNegativeCount,
+    kCountTooLarge,
+    kInputEnds,
+    kTextAfterValues,
+    kTooManyValues,
+  };
 
-  // text is the offending input as read; the message quotes it safely.
+  // count is the list's count, or -1 when the input has none; text is the offending input as
+  // read, and the message quotes it safely.
   InputError(Kind kind, std::int64_t index, std::int64_t count, std::string_view text);
 
   [[nodiscard]] Kind kind() const { return kind_; }
@@ -44,11 +55,19 @@ struct ReadRules {
 
 // Reads the count and then that many values. Items are decimal integers with an optional sign,
 // separated by whitespace; an item ends where its digits end, so "3-4" is 3 then -4. Values that
-// the input does not reach are 0; the text after the last value is never read. Empty input is
-// the count 0.
+// the input does not reach are 0 and the text after the last value is never read, unless
+// rules.strict makes both errors. Empty input is the count 0. Without a count (rules.counted
+// false) every item up to the end is a value, at most kMaxCount of them; empty input is then the
+// empty list, and the memory the list takes while it grows stays within about twice its size.
 // Throws InputError for malformed input, Failure when memory cannot hold the list, and whatever
 // read throws.
 [[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules = {});
+
+// As above, with at most maxValues values in a list without a count, so that tests can reach the
+// limit.
+// REQUIRES: 0 <= maxValues <= kMaxCount.
+[[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
+                                                   std::int32_t maxValues);
 
 }  // namespace catorder
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "core/fd_io.h"
+#include "core/input_files.h"
 #include "core/list_reader.h"
 #include "core/list_writer.h"
 
@@ -15,13 +15,17 @@ namespace catorder {
 std::int32_t n = 0;
 std::vector<std::int32_t> d;
 
-void readList() {
+void readList(const Options& options) {
+  InputFiles input(options.files);
   std::vector<std::int32_t> values =
-      readValues([](char* buf, std::size_t size) { return readSome(STDIN_FILENO, buf, size); });
+      readValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
+                 ReadRules{.counted = !options.noCount, .strict = options.strict});
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }
 
-void writeList() { writeValues(STDOUT_FILENO, std::span(d).first(static_cast<std::size_t>(n))); }
+void writeList(const Options& options) {
+  writeValues(STDOUT_FILENO, std::span(d).first(static_cast<std::size_t>(n)), options.newline);
+}
 
 }  // namespace catorder

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/options.h"
+
 namespace catorder {
 
 // The program's number list: n values, d[0] to d[n - 1]. Sorted in place between readList and
@@ -11,12 +13,14 @@ namespace catorder {
 extern std::int32_t n;
 extern std::vector<std::int32_t> d;
 
-// Fills n and d from standard input (see readValues). Throws Failure on bad input or a read
-// error; n and d are then unchanged.
-void readList();
+// Fills n and d from the input that options names (its files, or standard input) by the
+// reading rules it asks for (see readValues and InputFiles). Throws Failure on bad input or an
+// open or read error; n and d are then unchanged.
+void readList(const Options& options);
 
-// Writes d[0] to d[n - 1] to standard output, back to back. Throws Failure on a write error.
-void writeList();
+// Writes d[0] to d[n - 1] to standard output, back to back, then a line break if options ask
+// for one. Throws Failure on a write error.
+void writeList(const Options& options);
 
 }  // namespace catorder
 

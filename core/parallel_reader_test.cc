@@ -47,6 +47,7 @@ const struct {
 } kRules[] = {
     {"counted", {}},
     {"strict", {.counted = true, .strict = true}},
+    {"no count", {.counted = false, .strict = false}},
 };
 
 // Holds the parallel reader to readValues on text, for every rule set, several thread counts

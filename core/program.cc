@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/command_line.h"
 #include "core/failure.h"
 #include "core/fd_io.h"
 #include "core/number_list.h"
-#include "core/quote.h"
 
 #ifndef CATORDER_VERSION
 #error "CATORDER_VERSION must be defined by the build"
@@ -23,26 +28,44 @@ constexpr int kExitUsage = 2;
 
 std::string helpText(const Arranger& arranger) {
   const std::string name(arranger.name);
-  return "Usage: " + name + " [OPTION]\n" +
+  return "Usage: " + name + " [OPTION]... [FILE]...\n" +
          "Arrange integers so that their decimal texts, written side by side, form the largest\n"
          "number.\n"
          "\n"
-         "Reads a count n and then n integers from standard input: signed 32-bit decimal\n"
-         "integers, each with an optional sign, separated by whitespace. Values missing at the\n"
-         "end of the input are 0; text after the n-th value is ignored. Writes the values to\n"
-         "standard output back to back, with no separator and no line break: the non-negative\n"
-         "values first, in the order that forms the largest number, then the negative values,\n"
-         "the one nearest zero first.\n"
+         "Reads a count n and then n integers: signed 32-bit decimal integers, each with an\n"
+         "optional sign, separated by whitespace. Values missing at the end of the input are 0;\n"
+         "text after the n-th value is ignored. Writes the values to standard output back to\n"
+         "back, with no separator and no line break: the non-negative values first, in the\n"
+         "order that forms the largest number, then the negative values, the one nearest zero\n"
+         "first.\n"
+         "\n"
+         "The FILEs are read in order as one input; with no FILE, or where a FILE is -, the\n"
+         "input is standard input. The end of a file ends an integer, as whitespace does.\n"
+         "Without --strict, a file after the n-th value is not opened.\n"
          "\n" +
          std::string(arranger.method) +
          "\n"
-         "      --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
+         "Options:\n" +
+         describeOptions() +
+         "\n"
+         "Examples:\n"
+         "  seq 10 | " +
+         name +
+         " --no-count   the numbers 1 to 10, with no count first\n"
+         "  " +
+         name +
+         " --strict list.txt     fail unless list.txt holds just its count's values\n"
+         "  " +
+         name +
+         " --wide a.txt - b.txt  a.txt, standard input, b.txt; any 32-bit values\n"
+         "  " +
+         name +
+         " --newline < list.txt  the answer and a line break, for a terminal\n"
          "\n"
          "Exit status:\n"
          " 0  the list was arranged and written\n"
          " 1  malformed input, a comparison whose key is out of range, too little memory,\n"
-         "    or a read or write error\n"
+         "    a file that cannot be opened, or a read or write error\n"
          " 2  a bad command line\n";
 }
 
@@ -59,40 +82,31 @@ int usageError(std::string_view name, const std::string& message) {
   return kExitUsage;
 }
 
-// Runs the command line's request; returns the exit status. As is usual, --help and --version
-// win over anything else on the line.
+// Runs the command line's request; returns the exit status.
 int run(const Arranger& arranger, int argc, char** argv) {
-  bool help = false;
-  bool version = false;
-  std::string misuse;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-      if (misuse.empty()) misuse = "extra operand " + quoteSafely(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (misuse.empty()) {
-      misuse = "unrecognized option " + quoteSafely(arg);
-    }
-  }
+  const std::span<char*> given(argv, static_cast<std::size_t>(std::max(argc, 0)));
+  const std::vector<std::string_view> args(given.begin() + (given.empty() ? 0 : 1), given.end());
+  const auto [help, version, misuse, options] = parseCommandLine(args);
   if (help) {
     writeAll(STDOUT_FILENO, helpText(arranger));
     return 0;
   }
   if (version) {
-    writeAll(STDOUT_FILENO, std::string(arranger.name) + " (catorder) " CATORDER_VERSION "\n");
+    // The programs' one statement of copyright and license; LICENSE has the full terms.
+    const char* const notice =
+        " (catorder) " CATORDER_VERSION
+        "\n"
+        "Copyright (C) 2026 catorder developers\n"
+        "License: MIT <https://opensource.org/licenses/MIT>\n"
+        "This is free software: you are free to use, change and redistribute it.\n"
+        "It is provided \"as is\", without warranty of any kind.\n";
+    writeAll(STDOUT_FILENO, std::string(arranger.name) + notice);
     return 0;
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
-  readList();
-  const Options options;
+  readList(options);
   arranger.sort(options);
-  writeList();
+  writeList(options);
   return 0;
 }
 

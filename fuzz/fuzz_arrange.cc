@@ -1,6 +1,8 @@
 // A short list from the bytes: where both sorts accept it they write the same text, the text
 // that the string arrangement gives (for a few non-negative values, the largest by brute force);
-// where one rejects it, it names a pair whose key really is out of range.
+// where one rejects it, it names a pair whose key really is out of range. With --wide both
+// accept every list and write that text; pivotcat's radix sort writes it too, and its choice
+// of sort keeps the partition sort's answer or error.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include "core/number_list.h"
 #include "fuzz/fuzz_input.h"
 #include "paircat/exchange_sort.h"
+#include "pivotcat/arrange.h"
 #include "pivotcat/quick_sort.h"
+#include "pivotcat/radix_sort.h"
 #include "tests/support/arrangement.h"
 
 namespace {
@@ -53,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = catorder::testing::arrangedByStrings(values);
   if (byQuick) check(*byQuick == expected);
   if (byExchange) check(*byExchange == expected);
+  const auto byPivotcat =
+      arranged(values, [](std::vector<std::int32_t>& v) { catorder::arrangeList(v, false); });
+  check(byPivotcat == byQuick);
+  const auto byRadix =
+      arranged(values, [](std::vector<std::int32_t>& v) { catorder::radixSort(v); });
+  const auto byPivotcatWide =
+      arranged(values, [](std::vector<std::int32_t>& v) { catorder::arrangeList(v, true); });
+  const auto byExchangeWide = arranged(values, [](std::vector<std::int32_t>& v) {
+    catorder::d = v;
+    catorder::n = static_cast<std::int32_t>(v.size());
+    catorder::exchangeSort(true);
+    v = catorder::d;
+  });
+  check(byRadix && *byRadix == expected);
+  check(byPivotcatWide && *byPivotcatWide == expected);
+  check(byExchangeWide && *byExchangeWide == expected);
   // Values of up to nine digits always fit 64-bit keys.
   const bool shortValues = std::all_of(values.begin(), values.end(), [](std::int32_t v) {
     return v > -1000000000 && v < 1000000000;

@@ -61,10 +61,11 @@ bool hugeCount(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first byte sets the window (2 to 129 bytes) and whether the count is strict, the second
-  // the threads (1 to 4) and the size of the reads.
-  const std::size_t window = data[0] % 128 + 2;
-  const catorder::ReadRules rules{.counted = true, .strict = (data[0] & 0x80) != 0};
+  // The first byte sets the window (2 to 65 bytes) and the reading rules, the second the
+  // threads (1 to 4) and the size of the reads.
+  const std::size_t window = data[0] % 64 + 2;
+  const catorder::ReadRules rules{.counted = (data[0] & 0x40) == 0,
+                                  .strict = (data[0] & 0x80) != 0};
   const int threads = data[1] % 4 + 1;
   const std::size_t piece = data[1] / 4 % 16 + 1;
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);

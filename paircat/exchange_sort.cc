@@ -2,88 +2,60 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/concat_key.h"
 #include "core/number_list.h"
+#include "core/order_key.h"
 #include "paircat/exchange_passes.h"
+#include "paircat/key_passes.h"
+
+// The comparison forms. Where no comparison can fail, the passes compare precomputed keys that
+// sort as the comparison does, with a branch-free compare and swap on plain integers in vector
+// lanes (key_passes.h): the short key (32 bits) when every |value| is below 10^4, whose pairs
+// all fit 32-bit keys, and the order key (64 bits) with --wide. The swaps are those of the
+// specified passes, except between equivalent values (12 and 1212), which the keys put in some
+// order; they write the same text either way. Every other list takes the plain passes with
+// Less<Key32> itself, since which pairs meet decides whether it is accepted at all.
 
 namespace catorder {
 namespace {
 
-// Values of at most four digits, non-negative: every pair of them has both keys within 32 bits
-// (at most eight digits), so no comparison can fail, and the keys can be compared without checks.
-constexpr auto kShortLimit =
-    static_cast<std::int32_t>(concat_key_detail::kPow10[concat_key_detail::kShortDigits<Key32>]);
-
-// A short value with its scale, 10 to the number of its digits.
-struct Short {
-  std::uint32_t value;
-  std::uint32_t scale;
-};
-
-Short shortOf(std::int32_t value) {
-  const auto magnitude = static_cast<std::uint32_t>(value);
-  return {magnitude, static_cast<std::uint32_t>(concat_key_detail::scale(magnitude))};
+void exchangeShortValues(std::int32_t* values, std::size_t count) {
+  // The keys take the values' place and give them back.
+  std::transform(values, values + count, values, shortKey);
+  exchangeKeyPasses(values, count);
+  std::transform(values, values + count, values, valueOfShortKey);
 }
 
-// One comparison of a pass: swaps current and other when Less<Key32>(current, other), without
-// a branch, since the outcome follows the data and would defeat prediction.
-void compareAndSwap(Short& current, Short& other) {
-  const bool swap =
-      current.value * other.scale + other.value < other.value * current.scale + current.value;
-  const std::uint32_t mask = 0U - static_cast<std::uint32_t>(swap);
-  const std::uint32_t valueFlip = (current.value ^ other.value) & mask;
-  const std::uint32_t scaleFlip = (current.scale ^ other.scale) & mask;
-  current.value ^= valueFlip;
-  current.scale ^= scaleFlip;
-  other.value ^= valueFlip;
-  other.scale ^= scaleFlip;
-}
-
-// The exchange sort of short values, kLanes passes at a time. Pass i + 1 needs each value only
-// after pass i has compared it, so the passes run as a wavefront: each value after the first
-// kLanes goes through pass i, then pass i + 1, and so on. Every pass still compares its value with
-// each later position in order, on the values as they stand, so the swaps are exactly those of
-// one pass after another; only the interleaving differs, which nothing can observe when no
-// comparison can fail. The kLanes chains of comparisons are independent, so they overlap.
-void exchangeShortValues(std::int32_t* values, int count) {
-  constexpr int kLanes = 8;
-  int first = 0;
-  for (; first + kLanes < count; first += kLanes) {
-    Short current[kLanes];
-    current[0] = shortOf(values[first]);
-    // The lanes start one after another: lane k begins with the value that passes first to
-    // first + k - 1 have left at position first + k.
-    for (int lane = 1; lane < kLanes; ++lane) {
-      Short other = shortOf(values[first + lane]);
-      for (int earlier = 0; earlier < lane; ++earlier) compareAndSwap(current[earlier], other);
-      current[lane] = other;
-    }
-    for (int j = first + kLanes; j < count; ++j) {
-      Short other = shortOf(values[j]);
-      for (Short& held : current) compareAndSwap(held, other);
-      values[j] = static_cast<std::int32_t>(other.value);
-    }
-    for (int lane = 0; lane < kLanes; ++lane) {
-      values[first + lane] = static_cast<std::int32_t>(current[lane].value);
-    }
-  }
-  // The last few passes, one at a time.
-  exchangePasses(values + first, count - first,
-                 [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
+void exchangeAnyValues(std::int32_t* values, std::size_t count) {
+  // Signed, with the order of the unsigned keys.
+  constexpr std::uint64_t kSignFlip = std::uint64_t{1} << 63;
+  std::vector<std::int64_t> keys(count);
+  std::transform(values, values + count, keys.begin(), [](std::int32_t value) {
+    return static_cast<std::int64_t>(orderKey(value) ^ kSignFlip);
+  });
+  exchangeKeyPasses(keys.data(), count);
+  std::transform(keys.begin(), keys.end(), values, [](std::int64_t key) {
+    return valueOfOrderKey(static_cast<std::uint64_t>(key) ^ kSignFlip);
+  });
 }
 
 }  // namespace
 
-void exchangeSort() {
+void exchangeSort(bool wide) {
   std::int32_t* const values = d.data();
-  const bool allShort = std::all_of(
-      values, values + n, [](std::int32_t value) { return value >= 0 && value < kShortLimit; });
+  const auto count = static_cast<std::size_t>(n);
+  const bool allShort = std::all_of(values, values + count, [](std::int32_t value) {
+    return value > -kShortLimit && value < kShortLimit;
+  });
   if (allShort) {
-    exchangeShortValues(values, n);
-    return;
+    exchangeShortValues(values, count);
+  } else if (wide) {
+    exchangeAnyValues(values, count);
+  } else {
+    exchangePasses(values, n, [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
   }
-  exchangePasses(values, n, [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
 }
 
 }  // namespace catorder

@@ -3,13 +3,13 @@
 
 namespace catorder {
 
-// Sorts d[0] to d[n - 1] in place, largest first, by Less<Key32>: for every index pair i < j in
-// turn it swaps d[i] and d[j] when Less(d[i], d[j]). Always n(n - 1) / 2 comparisons, each on the
-// values as they stand at that moment, so only the pairs that actually meet must have keys that
-// fit 32 bits.
-// Throws KeyOutOfRange from the first comparison whose key does not; d then holds the same values
-// in some order.
-void exchangeSort();
+// Sorts d[0] to d[n - 1] in place, largest first, by Less<Key32>, or with wide by LessWide: for
+// every index pair i < j in turn it swaps d[i] and d[j] when Less(d[i], d[j]). Always
+// n(n - 1) / 2 comparisons, each on the values as they stand at that moment, so only the pairs
+// that actually meet must have keys that fit 32 bits; with wide, every pair fits.
+// Throws KeyOutOfRange (only without wide) from the first comparison whose key does not fit; d
+// then holds the same values in some order.
+void exchangeSort(bool wide = false);
 
 }  // namespace catorder
 

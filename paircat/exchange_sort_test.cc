@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/concat_key.h"
 #include "core/number_list.h"
 #include "paircat/exchange_passes.h"
+#include "paircat/key_passes.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
@@ -53,25 +56,88 @@ TEST(ExchangeSort, MatchesBruteForceOnSmallLists) {
   }
 }
 
-TEST(ExchangeSort, ShortValuesMakeTheSameSwapsAsOnePassAfterAnother) {
-  // Lists of short values take the interleaved passes; the plain passes are the reference. Equal
-  // and equivalent values (1, 11, 1111) show a different swap in the final order.
+std::string plainPassesText(std::vector<std::int32_t> values) {
+  exchangePasses(values.data(), static_cast<int>(values.size()),
+                 [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
+  return joinedText(values);
+}
+
+std::string sortedText(const std::vector<std::int32_t>& values, bool wide) {
+  d = values;
+  n = static_cast<std::int32_t>(values.size());
+  exchangeSort(wide);
+  return joinedText(d);
+}
+
+TEST(ExchangeKeyPasses, MakeTheSwapsOfOnePassAfterAnother) {
+  // The wavefront against the plain passes on the same integers, at every size around the
+  // group's width and with the lowest key present: identical arrays.
   std::mt19937 random(8);
-  std::vector<std::size_t> sizes(41);
-  for (std::size_t size = 0; size < sizes.size(); ++size) sizes[size] = size;
+  auto plain = [](auto keys) {
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        if (keys[i] < keys[j]) std::swap(keys[i], keys[j]);
+      }
+    }
+    return keys;
+  };
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 60; ++size) sizes.push_back(size);
   sizes.push_back(1000);
   for (const std::size_t size : sizes) {
-    for (const std::int32_t high : {9, 120, 9999}) {
-      const std::vector<std::int32_t> values = testing::randomValues(random, size, 0, high);
-      std::vector<std::int32_t> expected = values;
-      exchangePasses(expected.data(), static_cast<int>(expected.size()),
-                     [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
-      d = values;
-      n = static_cast<std::int32_t>(values.size());
-      exchangeSort();
-      ASSERT_EQ(d, expected) << "size " << size << ", values up to " << high;
+    std::vector<std::int32_t> narrow = testing::randomValues(random, size, -30, 30);
+    std::vector<std::int64_t> wide(size);
+    for (std::int64_t& key : wide) key = static_cast<std::int64_t>(random()) * (1L << 31);
+    if (size > 3) {
+      narrow[2] = std::numeric_limits<std::int32_t>::min();
+      wide[1] = std::numeric_limits<std::int64_t>::min();
+    }
+    const std::vector<std::int32_t> narrowExpected = plain(narrow);
+    const std::vector<std::int64_t> wideExpected = plain(wide);
+    exchangeKeyPasses(narrow.data(), narrow.size());
+    exchangeKeyPasses(wide.data(), wide.size());
+    ASSERT_EQ(narrow, narrowExpected) << "size " << size;
+    ASSERT_EQ(wide, wideExpected) << "size " << size;
+  }
+}
+
+TEST(ExchangeSort, ShortValuesWriteTheTextOfThePlainPasses) {
+  // Lists of short values, negative ones too, take the key passes; the plain passes are the
+  // reference. Equal and equivalent values (1, 11, 1111) are common.
+  std::mt19937 random(8);
+  for (const std::size_t size : {0UL, 1UL, 2UL, 23UL, 24UL, 25UL, 100UL, 1000UL}) {
+    for (const auto& [low, high] :
+         {std::pair{0, 9}, std::pair{-120, 120}, std::pair{-9999, 9999}}) {
+      const std::vector<std::int32_t> values = testing::randomValues(random, size, low, high);
+      for (const bool wide : {false, true}) {
+        ASSERT_EQ(sortedText(values, wide), plainPassesText(values))
+            << "size " << size << ", values " << low << " to " << high;
+      }
     }
   }
+}
+
+TEST(ExchangeSort, WideAcceptsEveryListWithTheTextOfThePlainPasses) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::int32_t> values(static_cast<std::size_t>(round % 40));
+    for (std::int32_t& value : values) value = testing::valueOfAnyLength(random);
+    const std::string wide = sortedText(values, true);
+    EXPECT_EQ(wide, testing::arrangedByStrings(values));
+    // Where the plain passes accept the list, the same text.
+    std::string plain;
+    try {
+      plain = plainPassesText(values);
+    } catch (const KeyOutOfRange&) {
+      continue;
+    }
+    EXPECT_EQ(wide, plain);
+  }
+  // Lists that the 32-bit keys reject.
+  EXPECT_EQ(sortedText({90000, 95000, 900}, true), "9500090090000");
+  EXPECT_EQ(sortedText({21475, 21475}, true), "2147521475");
+  EXPECT_EQ(sortedText({2147483647, 2147483647, -2147483647 - 1}, true),
+            "21474836472147483647-2147483648");
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ constexpr catorder::Arranger kPaircat{
         "exchange sort), by the 32-bit integers that the two texts form when joined in either\n"
         "order. A list is accepted when every pair that meets has joined texts that fit 32\n"
         "bits, as any two values with nine digits or fewer between them do; otherwise the run\n"
-        "ends with an error.\n",
-    .sort = [](const catorder::Options& /*options*/) { catorder::exchangeSort(); },
+        "ends with an error. With --wide the joined texts are compared whatever their length,\n"
+        "so every list of 32-bit values is accepted, with the same output as pivotcat --wide.\n",
+    .sort = [](const catorder::Options& options) { catorder::exchangeSort(options.wide); },
 };
 
 }  // namespace

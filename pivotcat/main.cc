@@ -1,6 +1,6 @@
 #include "core/number_list.h"
 #include "core/program.h"
-#include "pivotcat/quick_sort.h"
+#include "pivotcat/arrange.h"
 
 namespace {
 
@@ -10,11 +10,12 @@ constexpr catorder::Arranger kPivotcat{
         "pivotcat sorts with a recursive partition sort and compares two values by the 64-bit\n"
         "integers that their texts form when joined in either order. Values of up to nine\n"
         "digits are always accepted; a comparison that the sort makes whose joined text does\n"
-        "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n",
+        "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n"
+        "With --wide the joined texts are compared whatever their length, so every list of\n"
+        "32-bit values is accepted, and the output is the same as without it wherever that\n"
+        "is accepted.\n",
     .sort =
-        [](const catorder::Options& /*options*/) {
-          catorder::quickSort(catorder::d, 0, catorder::n - 1);
-        },
+        [](const catorder::Options& options) { catorder::arrangeList(catorder::d, options.wide); },
 };
 
 }  // namespace

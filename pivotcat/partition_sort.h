@@ -10,20 +10,18 @@ namespace catorder {
 // The partition sort behind quickSort, over any comparison with the contract of Less<Key64>:
 // sorts values[left] to values[right] (both inclusive) so that no x stands before a y with
 // less(x, y). depthLimit bounds how many partitions deep a range goes before the guard below
-// may take over; quickSort passes about 2 log2(n).
+// takes over and finishes the range with wide, a comparison that never fails and agrees with
+// less wherever less has a result (LessWide); quickSort passes about 2 log2(n).
 // REQUIRES: right < left (an empty range), or both are valid indices.
+template <class Less, class Wide>
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less, Wide wide);
+
+// The same with less finishing the ranges past depthLimit too, for lists on which less has a
+// result for every pair (the benchmark's text baseline on values of up to nine digits).
 template <class Less>
-void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less);
-
-namespace partition_sort_detail {
-
-// Two values of up to nine digits, of either sign, always have both keys within 64 bits, so a
-// range without a non-negative ten-digit value compares without error however it is sorted.
-inline bool keysAlwaysFit(const std::int32_t* first, const std::int32_t* last) {
-  return std::none_of(first, last, [](std::int32_t value) { return value >= 1000000000; });
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less) {
+  partitionSort(values, left, right, depthLimit, less, less);
 }
-
-}  // namespace partition_sort_detail
 
 // Each pass partitions [left, right] around a copy of its middle value: the left scan passes over
 // values that belong ahead of the pivot, the right scan over values that belong behind it, and
@@ -34,19 +32,21 @@ inline bool keysAlwaysFit(const std::int32_t* first, const std::int32_t* last) {
 //
 // The depth guard. Pivots that keep splitting off a value or two make the partitioning quadratic
 // (an input can be built so that every range's middle value belongs first). Past depthLimit, a
-// range whose keys all fit is handed to std::sort with the same comparison instead. Every order
-// with no x before a y that less puts first writes the same text, since values that neither
-// comparison puts first are equivalent and read the same in either order; and no pair of such a
-// range can fail. A range that holds a non-negative ten-digit value keeps the partitioning, since
-// which pairs it compares decides whether the input is accepted at all.
-template <class Less>
-void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less) {
+// range is handed to std::sort with the wide comparison instead, so no input costs more than
+// O(n log n) comparisons. Every order with no x before a y that the comparison puts first writes
+// the same text, since values that it puts neither way are equivalent and read the same in either
+// order. A range whose keys all fit 64 bits gets the same answers as less would give; one that
+// holds a non-negative ten-digit value is arranged even where deeper partitions might have met a
+// pair whose key does not fit. Acceptance is decided only by the partitions above the limit, so
+// every list that they decide keeps its answer or its error.
+template <class Less, class Wide>
+void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less,
+                   Wide wide) {
   if (right < left) return;
   for (;;) {
-    if (depthLimit-- <= 0 &&
-        partition_sort_detail::keysAlwaysFit(values + left, values + right + 1)) {
+    if (depthLimit-- <= 0) {
       std::sort(values + left, values + right + 1,
-                [&less](std::int32_t x, std::int32_t y) { return less(y, x); });
+                [&wide](std::int32_t x, std::int32_t y) { return wide(y, x); });
       return;
     }
     const std::int32_t pivot = values[left + (right - left) / 2];
@@ -66,10 +66,10 @@ void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Le
     const bool sortLower = left < j;
     if (sortUpper && sortLower) {
       if (right - i < j - left) {
-        partitionSort(values, i, right, depthLimit, less);
+        partitionSort(values, i, right, depthLimit, less, wide);
         right = j;
       } else {
-        partitionSort(values, left, j, depthLimit, less);
+        partitionSort(values, left, j, depthLimit, less, wide);
         left = i;
       }
     } else if (sortUpper) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/concat_key.h"
+#include "core/order_key.h"
 #include "pivotcat/partition_sort.h"
 #include "tests/support/arrangement.h"
 
@@ -91,16 +92,22 @@ std::vector<std::int32_t> bestFirst(std::size_t count, std::vector<std::int32_t>
 
 struct SortRun {
   std::string text;
-  long comparisons = 0;
+  long comparisons = 0;      // by Less<Key64>
+  long wideComparisons = 0;  // by LessWide, past the depth limit
 };
 
 SortRun partitionSorted(std::vector<std::int32_t> values, int depthLimit) {
   SortRun run;
-  partitionSort(values.data(), 0, static_cast<int>(values.size()) - 1, depthLimit,
-                [&run](std::int32_t a, std::int32_t b) {
-                  ++run.comparisons;
-                  return Less<Key64>(a, b);
-                });
+  partitionSort(
+      values.data(), 0, static_cast<int>(values.size()) - 1, depthLimit,
+      [&run](std::int32_t a, std::int32_t b) {
+        ++run.comparisons;
+        return Less<Key64>(a, b);
+      },
+      [&run](std::int32_t a, std::int32_t b) {
+        ++run.wideComparisons;
+        return LessWide(a, b);
+      });
   run.text = joinedText(values);
   return run;
 }
@@ -116,21 +123,42 @@ TEST(QuickSort, DepthGuardTakesOverOnACraftedInput) {
   EXPECT_EQ(unguarded.text, joinedText(order));
   EXPECT_EQ(guarded.text, unguarded.text);
   EXPECT_GT(unguarded.comparisons, 20000L * 20000 / 2);
-  EXPECT_LT(guarded.comparisons, 20000L * 100);
+  EXPECT_LT(guarded.comparisons + guarded.wideComparisons, 20000L * 100);
   EXPECT_EQ(sortedText(input), unguarded.text);
 }
 
-TEST(QuickSort, DepthGuardLeavesRangesWithTenDigitValuesToThePartitions) {
+TEST(QuickSort, DepthGuardFinishesRangesWithTenDigitValuesInBoundedTime) {
   // 1000000000 belongs last, so it is never a pivot and meets only eight-digit values: the
-  // input is accepted, but only the specified partitions make sure of that.
-  const std::vector<std::int32_t> order = bestFirst(5000, {1000000000});
+  // partitions alone would accept the input, at a quadratic cost. Past the limit the range that
+  // holds it is finished by the wide comparison instead.
+  const std::vector<std::int32_t> order = bestFirst(20000, {1000000000});
   const std::vector<std::int32_t> input = testing::craftedDeepInput(order);
   const SortRun unguarded = partitionSorted(input, kNoGuard);
-  const SortRun guarded = partitionSorted(input, 26);
+  const SortRun guarded = partitionSorted(input, 30);
   EXPECT_EQ(unguarded.text, joinedText(order));
   EXPECT_EQ(guarded.text, unguarded.text);
-  EXPECT_EQ(guarded.comparisons, unguarded.comparisons);
+  EXPECT_GT(unguarded.comparisons, 20000L * 20000 / 2);
+  EXPECT_EQ(unguarded.wideComparisons, 0);
+  EXPECT_LT(guarded.comparisons, 20000L * 40);
+  EXPECT_GT(guarded.wideComparisons, 0);
+  EXPECT_LT(guarded.comparisons + guarded.wideComparisons, 20000L * 100);
   EXPECT_EQ(sortedText(input), unguarded.text);
+}
+
+TEST(QuickSort, DepthGuardKeepsTheAnswersOfTheShallowPartitions) {
+  // Rejected by the first partitions, with or without the guard: a ten-digit value as the pivot
+  // of the whole list meets itself.
+  const std::vector<std::int32_t> pivotFirst = {5, 7, 1000000000, 3, 1};
+  EXPECT_THROW(partitionSorted(pivotFirst, kNoGuard), KeyOutOfRange);
+  EXPECT_THROW(partitionSorted(pivotFirst, 2), KeyOutOfRange);
+  // Two ten-digit values at the end of a deep input would meet only in the last partitions,
+  // which the guard never reaches: the list is arranged.
+  const std::vector<std::int32_t> order = bestFirst(3000, {1000000001, 1000000000});
+  const std::vector<std::int32_t> input = testing::craftedDeepInput(order);
+  EXPECT_THROW(partitionSorted(input, kNoGuard), KeyOutOfRange);
+  const SortRun guarded = partitionSorted(input, 24);
+  EXPECT_EQ(guarded.text, joinedText(order));
+  EXPECT_EQ(sortedText(input), joinedText(order));
 }
 
 }  // namespace

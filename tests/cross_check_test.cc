@@ -1,4 +1,5 @@
-// The two arrangers must write the same text for every input that both accept.
+// The two arrangers must write the same text for every input that both accept, and with --wide
+// for every input; pivotcat's radix sort must write what its partition sort does.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 
 #include "core/number_list.h"
 #include "paircat/exchange_sort.h"
+#include "pivotcat/arrange.h"
 #include "pivotcat/quick_sort.h"
+#include "pivotcat/radix_sort.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
@@ -21,11 +24,21 @@ std::string byQuickSort(std::vector<std::int32_t> values) {
   return joinedText(values);
 }
 
-std::string byExchangeSort(const std::vector<std::int32_t>& values) {
+std::string byExchangeSort(const std::vector<std::int32_t>& values, bool wide = false) {
   d = values;
   n = static_cast<std::int32_t>(values.size());
-  exchangeSort();
+  exchangeSort(wide);
   return joinedText(d);
+}
+
+std::string byRadixSort(std::vector<std::int32_t> values) {
+  radixSort(values);
+  return joinedText(values);
+}
+
+std::string byPivotcat(std::vector<std::int32_t> values, bool wide) {
+  arrangeList(values, wide);
+  return joinedText(values);
 }
 
 // Lists that both accept: every pair has at most ten digits between them and fits 32 bits.
@@ -61,6 +74,36 @@ TEST(CrossCheck, BothSortsFindTheLargestNumber) {
     const std::string largest = testing::largestByBruteForce(values);
     ASSERT_EQ(byQuickSort(values), largest) << joinedText(values);
     ASSERT_EQ(byExchangeSort(values), largest) << joinedText(values);
+  }
+}
+
+TEST(CrossCheck, WideSortsWriteTheSameTextForEveryList) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 60; ++round) {
+    const auto size = static_cast<std::size_t>(round < 50 ? round : 1500);
+    std::vector<std::int32_t> values(size);
+    for (std::int32_t& value : values) value = testing::valueOfAnyLength(random);
+    if (round % 3 == 0) {
+      // Mostly ten-digit values, which meet in pairs that no 64-bit key fits.
+      for (std::int32_t& value : values) value = value / 2 + 1073741824;
+    }
+    const std::string expected = testing::arrangedByStrings(values);
+    EXPECT_EQ(byPivotcat(values, true), expected) << "size " << size;
+    EXPECT_EQ(byExchangeSort(values, true), expected) << "size " << size;
+  }
+}
+
+TEST(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
+  // Every list without a non-negative ten-digit value: the partition sort accepts it, and
+  // pivotcat sorts it by keys instead.
+  std::mt19937 random(17);
+  for (int round = 0; round < 60; ++round) {
+    const auto size = static_cast<std::size_t>(round < 50 ? round * 3 : 20000);
+    std::vector<std::int32_t> values(size);
+    for (std::int32_t& value : values) value = testing::valueOfAnyLength(random) % 1000000000;
+    const std::string partitioned = byQuickSort(values);
+    EXPECT_EQ(byRadixSort(values), partitioned) << "size " << size;
+    EXPECT_EQ(byPivotcat(values, false), partitioned) << "size " << size;
   }
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A man page must render without a single groff warning, and agree with the program's --help on
-# the exit statuses and the input format.
+# the exit statuses, the input format, the synopsis and the options: every option that --help
+# lists has its entry in OPTIONS, and every one but --help and --version an example there.
 # Usage: man_page_test.sh MAN_PAGE PROGRAM
 set -eu
 warnings=$(groff -man -ww -z "$1" 2>&1)
@@ -8,13 +9,27 @@ warnings=$(groff -man -ww -z "$1" 2>&1)
 
 help=$("$2" --help)
 page=$(groff -man -Tascii -P-cbou "$1" 2>/dev/null)
+section() { echo "$page" | sed -n "/^$1/,/^[A-Z]/p"; }
 for status in 0 1 2; do
   echo "$help" | grep -q "^ $status  " || { echo "--help lacks exit status $status"; exit 1; }
-  echo "$page" | sed -n '/^EXIT STATUS/,/^[A-Z]/p' | grep -q "^ *$status  " ||
+  section "EXIT STATUS" | grep -q "^ *$status  " ||
     { echo "the man page lacks exit status $status"; exit 1; }
 done
-for phrase in "whitespace" "32-bit" "optional" "missing at the end"; do
+for phrase in "whitespace" "32-bit" "optional" "missing at the end" "FILE"; do
   echo "$help" | tr '\n' ' ' | grep -q "$phrase" || { echo "--help lacks '$phrase'"; exit 1; }
   echo "$page" | tr '\n' ' ' | tr -s ' ' | grep -q "$phrase" ||
     { echo "the man page lacks '$phrase'"; exit 1; }
+done
+
+usage=$(echo "$help" | head -n 1 | sed 's/^Usage: //')
+section SYNOPSIS | grep -qF "$usage" || { echo "the synopsis lacks '$usage'"; exit 1; }
+
+options=$(echo "$help" | sed -n 's/^      \(--[a-z-]*\).*/\1/p')
+[ -n "$options" ] || { echo "--help lists no options"; exit 1; }
+for option in $options; do
+  section OPTIONS | grep -q -- "^       $option\( \|\$\)" ||
+    { echo "the man page's OPTIONS lack $option"; exit 1; }
+  case $option in --help | --version) continue ;; esac
+  section OPTIONS | grep -q -- "^ *\\$ .* $option\([ ;]\|\$\)" ||
+    { echo "the man page's OPTIONS lack an example of $option"; exit 1; }
 done

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/arrangement.h"
@@ -83,8 +84,39 @@ Launch ignoringSigpipe(Launch launch) {
   return launch;
 }
 
+Launch withArgs(std::vector<std::string> arguments, Launch launch) {
+  launch.args = std::move(arguments);
+  return launch;
+}
+
+// Files created in the program's working directory before it starts.
+Launch withFiles(std::vector<std::pair<std::string, std::string>> files, Launch launch) {
+  launch.files = std::move(files);
+  return launch;
+}
+
+Launch nonBlocking(Launch launch) {
+  launch.nonBlocking = true;
+  return launch;
+}
+
 using Stdin = Launch::Stdin;
 using Stdout = Launch::Stdout;
+
+// More output than a pipe holds, so that a slow reader keeps the writer waiting. Equal values,
+// so that paircat's n(n - 1) / 2 comparisons stay cheap, and negative, so that their keys fit
+// 32 bits.
+constexpr int kManyValues = 12000;
+std::string manyEqualValues() {
+  std::string text = std::to_string(kManyValues) + "\n";
+  for (int i = 0; i < kManyValues; ++i) text += "-123456789 ";
+  return text;
+}
+std::string manyEqualValuesArranged() {
+  std::string text;
+  for (int i = 0; i < kManyValues; ++i) text += "-123456789";
+  return text;
+}
 
 const Case kCommonCases[] = {
     // Main paths.
@@ -96,6 +128,11 @@ const Case kCommonCases[] = {
     {"NegativesLastNearestZeroFirst", input("4 -5 2 -3 0"), 0, "20-3-5", ""},
     {"ValuesOverManyLines", input("3\n1\n\n2\n3\nignored"), 0, "321", ""},
     {"InputInTinyPieces", withStdin(Stdin::kTrickle, input("5\n3 30 34 5 9\n")), 0, "9534330", ""},
+    {"NonBlockingInputFedSlowly",
+     nonBlocking(withStdin(Stdin::kTrickle, input("5\n3 30 34 5 9\n"))), 0, "9534330", ""},
+    {"NonBlockingOutputReadSlowly",
+     nonBlocking(withStdout(Stdout::kSlowPipe, input(manyEqualValues()))), 0,
+     manyEqualValuesArranged(), ""},
     // Malformed input.
     {"CountNotANumber", input("x"), 1, "", "{}: count is not an integer: 'x'\n"},
     {"ValueNotANumber", input("3 1 --5 2"), 1, "", "{}: value 2 of 3 is not an integer: '--5'\n"},
@@ -110,11 +147,79 @@ const Case kCommonCases[] = {
     {"HostileTextEscaped", input("1 \x1b]0;owned\x07"), 1, "",
      "{}: value 1 of 1 is not an integer: '\\x1b]0;owned\\x07'\n"},
     // Command line.
-    {"Version", args({"--version"}), 0, "{} (catorder) " CATORDER_VERSION "\n", ""},
+    {"Version", args({"--version"}), 0,
+     "{} (catorder) " CATORDER_VERSION "\nCopyright (C) 2026 catorder developers\n"
+     "License: MIT <https://opensource.org/licenses/MIT>\n"
+     "This is free software: you are free to use, change and redistribute it.\n"
+     "It is provided \"as is\", without warranty of any kind.\n",
+     ""},
     {"UnknownOption", args({"--bogus"}), 2, "",
      "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
-    {"ExtraOperand", args({"file.txt"}), 2, "",
-     "{}: extra operand 'file.txt'\nTry '{} --help' for more information.\n"},
+    {"FlagGivenAValue", args({"--wide=yes"}), 2, "",
+     "{}: option '--wide' doesn't allow an argument\nTry '{} --help' for more information.\n"},
+    {"UnknownOptionAmongGoodOnes", args({"--wide", "a.txt", "--bogus", "--newline"}), 2, "",
+     "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
+    // FILE operands.
+    {"TwoFilesAsOneInput",
+     withFiles({{"a.txt", "3 12"}, {"b.txt", "34 5"}}, args({"a.txt", "b.txt"})), 0, "53412", ""},
+    {"StdinBetweenFiles",
+     withFiles({{"a.txt", "4 1"}, {"b.txt", "3 4"}},
+               withArgs({"a.txt", "-", "b.txt"}, input("22"))),
+     0, "43221", ""},
+    {"StdinNamedTwiceReadsOn",
+     withFiles({{"a.txt", "6"}}, withArgs({"-", "a.txt", "-"}, input("3 5"))), 0, "650", ""},
+    {"DashAloneIsStdin", withArgs({"-"}, input("2 1 2")), 0, "21", ""},
+    {"FileNamedLikeAnOptionAfterDoubleDash", withFiles({{"-x", "2 1 2"}}, args({"--", "-x"})), 0,
+     "21", ""},
+    {"FileAfterTheLastValueNeverOpened",
+     withFiles({{"a.txt", "2 1 2"}}, args({"a.txt", "nonexist"})), 0, "21", ""},
+    {"MissingFile", args({"nonexist"}), 1, "", "{}: nonexist: No such file or directory\n"},
+    {"MissingFileAfterPartOfTheInput", withFiles({{"a.txt", "3 1 2"}}, args({"a.txt", "nonexist"})),
+     1, "", "{}: nonexist: No such file or directory\n"},
+    {"DirectoryAsFile", args({"."}), 1, "", "{}: .: Is a directory\n"},
+    {"FileNameWithAControlByteQuoted", args({"a\x1b[31mb"}), 1, "",
+     "{}: 'a\\x1b[31mb': No such file or directory\n"},
+    {"StdinNamedAndClosed", withStdin(Stdin::kClosed, args({"-"})), 1, "",
+     "{}: read error: Bad file descriptor\n"},
+    // --newline.
+    {"Newline", withArgs({"--newline"}, input("3 1 2 3")), 0, "321\n", ""},
+    {"NewlineAfterAnEmptyList", withArgs({"--newline"}, input("")), 0, "\n", ""},
+    // --no-count.
+    {"NoCount", withArgs({"--no-count"}, input("1\n2\n3\n4\n5\n")), 0, "54321", ""},
+    {"NoCountEmptyInput", withArgs({"--no-count"}, input("")), 0, "", ""},
+    {"NoCountBlankInput", withArgs({"--no-count"}, input(" \n\t\n")), 0, "", ""},
+    {"NoCountValueNotANumber", withArgs({"--no-count"}, input("1 x")), 1, "",
+     "{}: value 2 is not an integer: 'x'\n"},
+    {"NoCountValueOutOfRange", withArgs({"--no-count"}, input("1 2147483648")), 1, "",
+     "{}: value 2 is outside the 32-bit range: '2147483648'\n"},
+    {"NoCountAcrossFiles",
+     withFiles({{"a.txt", "1 2"}, {"b.txt", "3"}}, args({"--no-count", "a.txt", "b.txt"})), 0,
+     "321", ""},
+    // --strict.
+    {"StrictExactCount", withArgs({"--strict"}, input("3 1 2 3\n\n")), 0, "321", ""},
+    {"StrictInputEndsEarly", withArgs({"--strict"}, input("3 1 2")), 1, "",
+     "{}: input ends after 2 of 3 values\n"},
+    {"StrictTextAfterTheLastValue", withArgs({"--strict"}, input("3 1 2 3 4")), 1, "",
+     "{}: unexpected text after value 3 of 3: '4'\n"},
+    {"StrictTextAfterCountZero", withArgs({"--strict"}, input("0 4")), 1, "",
+     "{}: unexpected text after the count: '4'\n"},
+    {"StrictReadsOnIntoLaterFiles",
+     withFiles({{"a.txt", "2 1 2"}, {"b.txt", "\n x"}}, args({"--strict", "a.txt", "b.txt"})), 1,
+     "", "{}: unexpected text after value 2 of 2: 'x'\n"},
+    // --wide.
+    {"WideLoneTenDigitValue", withArgs({"--wide"}, input("1 2147483647")), 0, "2147483647", ""},
+    {"WideSignSettlesTheOrder", withArgs({"--wide"}, input("2 -1 2000000000")), 0, "2000000000-1",
+     ""},
+    {"WideTenDigitAndLongPairs", withArgs({"--wide"}, input("4 2147483647 90000 2147483646 95000")),
+     0, "950009000021474836472147483646", ""},
+    // Options together, in any order.
+    {"AllTogether",
+     withFiles(
+         {{"a.txt", "2147483647 1"}},
+         withArgs({"--wide", "--no-count", "--newline", "a.txt", "-"}, input("-1 2147483646"))),
+     0, "214748364721474836461-1\n", ""},
+    {"OptionsAfterTheFiles",
+     withFiles({{"a.txt", "2 1 2"}}, args({"a.txt", "--newline", "--strict"})), 0, "21\n", ""},
     // Faults of the surroundings.
     {"OutputDeviceFull", withStdout(Stdout::kDevFull, input("2 1 2")), 1, "",
      "{}: write error: No space left on device\n"},
@@ -152,17 +257,18 @@ const Case kPivotcatCases[] = {
     {"TenDigitValuesThatNeverMeet", input("3 90000 95000 900"), 0, "9500090090000", ""},
     {"KeyOutOfRange", input("2 2147483647 2147483647"), 1, "",
      "{}: cannot compare 2147483647 and 2147483647: '21474836472147483647' is outside the "
-     "64-bit key range\n"},
+     "64-bit key range (try --wide)\n"},
     {"TenDigitValueAsPivot", input("2 1000000000 5"), 1, "",
      "{}: cannot compare 1000000000 and 1000000000: '10000000001000000000' is outside the "
-     "64-bit key range\n"},
+     "64-bit key range (try --wide)\n"},
     {"TenDigitValueNeverAPivot", input("2 5 1000000000"), 0, "51000000000", ""},
 };
 
 const Case kPaircatCases[] = {
     {"OutOfRangePairThatNeverMeets", input("3 90000 900 95000"), 0, "9500090090000", ""},
     {"KeyOutOfRange", input("3 90000 95000 900"), 1, "",
-     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range\n"},
+     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range (try "
+     "--wide)\n"},
     {"LoneValueNeverCompared", input("1 2147483647"), 0, "2147483647", ""},
 };
 
@@ -187,8 +293,10 @@ TEST_P(EachProgram, HelpDescribesInputOutputAndExitStatus) {
   const Outcome outcome = runProgram(program.path, args({"--help", "ignored"}));
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out.rfind("Usage: " + std::string(program.name) + " [OPTION]\n", 0), 0u);
-  for (const char* needle : {"standard input", "standard output", "Exit status:", "--version"}) {
+  EXPECT_EQ(
+      outcome.out.rfind("Usage: " + std::string(program.name) + " [OPTION]... [FILE]...\n", 0), 0u);
+  for (const char* needle : {"standard input", "standard output", "FILE", "Exit status:",
+                             "--version", "--wide", "--no-count", "--strict", "--newline"}) {
     EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
   }
 }
@@ -248,6 +356,23 @@ TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   Launch launch = input(countedInput(testing::craftedDeepInput(bestFirst)));
   launch.stackLimitKiB = 256;
   const Outcome outcome = runProgram(kPivotcat.path, launch);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(outcome.out == testing::joinedText(bestFirst));
+}
+
+// Bounded time on a crafted input: every partition splits off one value, and the ten-digit
+// value that belongs last keeps the list on the partition sort. Past the depth limit the rest is
+// finished with the wide comparison, so this takes some tens of milliseconds instead of minutes.
+TEST(Pivotcat, CraftedInputWithATenDigitValueIsArrangedInBoundedTime) {
+  std::vector<std::int32_t> bestFirst;
+  for (std::int32_t value = 99999999; bestFirst.size() < 60000; value -= 7) {
+    bestFirst.push_back(value);
+  }
+  bestFirst.push_back(1000000000);
+  const Outcome outcome =
+      runProgram(kPivotcat.path, input(countedInput(testing::craftedDeepInput(bestFirst))));
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.err, "");

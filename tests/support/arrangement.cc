@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <limits>
 
 namespace catorder::testing {
 
@@ -23,6 +24,43 @@ std::optional<Key> textKey(std::int32_t a, std::int32_t b) {
 
 template std::optional<std::int64_t> textKey<std::int64_t>(std::int32_t, std::int32_t);
 template std::optional<std::int32_t> textKey<std::int32_t>(std::int32_t, std::int32_t);
+
+namespace {
+
+// The longest prefix of text that reads as an integer: an optional minus sign and digits.
+std::string integerPrefix(const std::string& text) {
+  std::size_t end = text[0] == '-' ? 1 : 0;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(0, end);
+}
+
+// The digits of a magnitude without leading zeros ("0" stays "0").
+std::string magnitudeDigits(const std::string& digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+bool magnitudeLess(const std::string& x, const std::string& y) {
+  const std::string mx = magnitudeDigits(x);
+  const std::string my = magnitudeDigits(y);
+  return mx.size() != my.size() ? mx.size() < my.size() : mx < my;
+}
+
+bool integerTextLess(const std::string& x, const std::string& y) {
+  const bool xNegative = x[0] == '-';
+  const bool yNegative = y[0] == '-';
+  if (xNegative != yNegative) return xNegative;
+  if (xNegative) return magnitudeLess(y.substr(1), x.substr(1));
+  return magnitudeLess(x, y);
+}
+
+}  // namespace
+
+bool textLessWide(std::int32_t a, std::int32_t b) {
+  const std::string keyOne = integerPrefix(std::to_string(a) + std::to_string(b));
+  const std::string keyTwo = integerPrefix(std::to_string(b) + std::to_string(a));
+  return integerTextLess(keyOne, keyTwo);
+}
 
 std::string largestByBruteForce(std::vector<std::int32_t> values) {
   std::sort(values.begin(), values.end());
@@ -72,6 +110,43 @@ std::vector<std::int32_t> randomValues(std::mt19937& random, std::size_t count, 
   std::uniform_int_distribution<std::int32_t> pick(low, high);
   std::vector<std::int32_t> values(count);
   for (std::int32_t& value : values) value = pick(random);
+  return values;
+}
+
+std::int32_t valueOfAnyLength(std::mt19937& random) {
+  if (random() % 2 == 0) {
+    return std::uniform_int_distribution<std::int32_t>(
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())(random);
+  }
+  const int length = std::uniform_int_distribution<int>(1, 10)(random);
+  std::int64_t low = 1;
+  for (int i = 1; i < length; ++i) low *= 10;
+  const std::int64_t high =
+      std::min<std::int64_t>(low * 10 - 1, std::numeric_limits<std::int32_t>::max());
+  if (length == 1) low = 0;
+  std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  if (random() % 2 == 0) value = -value;
+  return static_cast<std::int32_t>(value);
+}
+
+std::vector<std::int32_t> boundaryValues() {
+  std::vector<std::int32_t> values = {
+      0,          1,         2,         3,          7,          8,          9,
+      12,         30,        34,        121,        1212,       12121,      121212,
+      1212121212, 21474,     21475,     99999,      147483647,  147483648,  214748364,
+      922337203,  922337204, 999999999, 2147483646, 2147483647, 1000000001, 1010101010,
+      1111111111, 111111111, 11111111,  999999998,  989898989,  1979797979};
+  for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+    values.push_back(static_cast<std::int32_t>(power - 1));
+    values.push_back(static_cast<std::int32_t>(power));
+    values.push_back(static_cast<std::int32_t>(power + 1));
+  }
+  const std::size_t nonNegative = values.size();
+  for (std::size_t i = 0; i < nonNegative; ++i) {
+    if (values[i] != 0) values.push_back(-values[i]);
+  }
+  values.push_back(std::numeric_limits<std::int32_t>::min());
+  values.push_back(std::numeric_limits<std::int32_t>::min() + 1);
   return values;
 }
 

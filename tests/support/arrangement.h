@@ -20,6 +20,10 @@ std::string joinedText(const std::vector<std::int32_t>& values);
 template <class Key>
 std::optional<Key> textKey(std::int32_t a, std::int32_t b);
 
+// Less at any width, by way of text: the two joined texts' longest integer prefixes compared as
+// decimal numbers, sign and digits, so no pair is out of range.
+bool textLessWide(std::int32_t a, std::int32_t b);
+
 // The largest text over all orders of non-negative values (tries every permutation).
 std::string largestByBruteForce(std::vector<std::int32_t> values);
 
@@ -35,6 +39,14 @@ std::vector<std::int32_t> craftedDeepInput(const std::vector<std::int32_t>& best
 // count values drawn uniformly from [low, high].
 std::vector<std::int32_t> randomValues(std::mt19937& random, std::size_t count, std::int32_t low,
                                        std::int32_t high);
+
+// One value of any length: half the draws uniform over all 32-bit values, half with a uniform
+// digit count and either sign, so that short values and every key length come up often.
+std::int32_t valueOfAnyLength(std::mt19937& random);
+
+// Values at the edges of the keys: limits, powers of ten and their neighbours, equivalent
+// families (12, 1212), the 64-bit and 32-bit key limits' splits, in both signs.
+std::vector<std::int32_t> boundaryValues();
 
 }  // namespace catorder::testing
 

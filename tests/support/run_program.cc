@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,43 @@ class TempFile {
   std::FILE* file_;
 };
 
+// A new directory holding the given files, removed with them at the end of its scope.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::vector<std::pair<std::string, std::string>>& files) {
+    const char* const tmp = std::getenv("TMPDIR");
+    path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/catorder-run-XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    for (const auto& [name, text] : files) {
+      const std::string file = path_ + "/" + name;
+      const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) throw std::runtime_error("cannot create " + file);
+      names_.push_back(file);
+      const bool written =
+          ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      close(fd);
+      if (!written) throw std::runtime_error("cannot write " + file);
+    }
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+  ~WorkingDirectory() {
+    for (const std::string& file : names_) unlink(file.c_str());
+    rmdir(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> names_;
+};
+
+void setNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) _exit(126);
+}
+
 void setLimit(int resource, rlim_t value) {
   const rlimit limit{value, value};
   if (setrlimit(resource, &limit) != 0) _exit(126);
@@ -53,6 +91,7 @@ void setLimit(int resource, rlim_t value) {
 Outcome runProgram(const std::string& path, const Launch& launch) {
   // A program that exits early must not take the test down with it while being fed.
   signal(SIGPIPE, SIG_IGN);
+  const WorkingDirectory directory(launch.files);
   TempFile input;
   TempFile out;
   TempFile err;
@@ -62,9 +101,13 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
   if (launch.stdinMode == Launch::Stdin::kTrickle && pipe(stdinPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader) {
+  if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader ||
+      launch.stdoutMode == Launch::Stdout::kSlowPipe) {
     if (pipe(stdoutPipe) != 0) throw std::runtime_error("pipe failed");
+  }
+  if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader) {
     close(stdoutPipe[0]);
+    stdoutPipe[0] = -1;
   }
 
   std::vector<char*> argv;
@@ -102,11 +145,18 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
         close(STDOUT_FILENO);
         break;
       case Launch::Stdout::kPipeWithoutReader:
+      case Launch::Stdout::kSlowPipe:
         dup2(stdoutPipe[1], STDOUT_FILENO);
+        if (stdoutPipe[0] >= 0) close(stdoutPipe[0]);
         close(stdoutPipe[1]);
         break;
     }
     dup2(err.fd(), STDERR_FILENO);
+    if (launch.nonBlocking) {
+      setNonBlocking(STDIN_FILENO);
+      setNonBlocking(STDOUT_FILENO);
+    }
+    if (chdir(directory.path().c_str()) != 0) _exit(126);
     signal(SIGPIPE, launch.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     if (launch.stackLimitKiB)
       setLimit(RLIMIT_STACK, static_cast<rlim_t>(*launch.stackLimitKiB) * 1024);
@@ -126,13 +176,26 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     close(stdinPipe[1]);
   }
   if (stdoutPipe[1] >= 0) close(stdoutPipe[1]);
+  std::string piped;
+  if (stdoutPipe[0] >= 0) {
+    char buf[4096];
+    for (ssize_t got; (got = read(stdoutPipe[0], buf, sizeof buf)) != 0;) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw std::runtime_error("read failed");
+      }
+      piped.append(buf, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(stdoutPipe[0]);
+  }
 
   int status = 0;
   if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
   Outcome outcome;
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = out.contents();
+  outcome.out = launch.stdoutMode == Launch::Stdout::kSlowPipe ? piped : out.contents();
   outcome.err = err.contents();
   return outcome;
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace catorder::testing {
@@ -10,12 +11,18 @@ namespace catorder::testing {
 // How a program under test is started.
 struct Launch {
   enum class Stdin { kText, kTrickle, kDirectory, kClosed };
-  enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader };
+  // kSlowPipe: a pipe that the test reads a little at a time, with pauses.
+  enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader, kSlowPipe };
 
   std::vector<std::string> args;
   std::string input;               // the standard input for kText and kTrickle
   Stdin stdinMode = Stdin::kText;  // kTrickle: a pipe fed one byte at a time
   Stdout stdoutMode = Stdout::kCapture;
+  // O_NONBLOCK on the program's standard input and output (it shows on pipes only).
+  bool nonBlocking = false;
+  // Files to create, name and contents, in the program's working directory: a new, otherwise
+  // empty directory that is removed after the run.
+  std::vector<std::pair<std::string, std::string>> files;
   bool ignoreSigpipe = false;
   std::optional<long> stackLimitKiB;         // ulimit -s
   std::optional<long> addressSpaceLimitMiB;  // ulimit -v

@@ -1,0 +1,133 @@
+#include "core/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "core/quote.h"
+
+namespace catorder {
+namespace {
+
+template <bool Options::*flag>
+bool setFlag(Options& options, std::string_view /*value*/) {
+  options.*flag = true;
+  return true;
+}
+
+// An option with a value is one line here too: {"threads", "N", "...", setThreads}.
+constexpr std::array kOptions = {
+    OptionSpec{"wide", "",
+               "compare with keys wide enough for every pair of 32-bit values,\n"
+               "so that no comparison fails",
+               setFlag<&Options::wide>},
+    OptionSpec{"no-count", "", "read the values alone, to the end of the input, with no count",
+               setFlag<&Options::noCount>},
+    OptionSpec{"strict", "",
+               "with a count, fail unless the input holds exactly that many values\n"
+               "and nothing but whitespace after them",
+               setFlag<&Options::strict>},
+    OptionSpec{"newline", "", "end the output with a line break", setFlag<&Options::newline>},
+};
+
+constexpr OptionSpec kHelp{"help", "", "display this help and exit", nullptr};
+constexpr OptionSpec kVersion{"version", "", "output version information and exit", nullptr};
+
+const OptionSpec* find(std::span<const OptionSpec> specs, std::string_view name) {
+  const auto spec = std::find_if(specs.begin(), specs.end(),
+                                 [name](const OptionSpec& s) { return s.name == name; });
+  return spec == specs.end() ? nullptr : &*spec;
+}
+
+std::string spelling(const OptionSpec& spec) {
+  std::string text = "--" + std::string(spec.name);
+  if (!spec.valueName.empty()) text += "=" + std::string(spec.valueName);
+  return text;
+}
+
+}  // namespace
+
+const std::span<const OptionSpec> kProgramOptions = kOptions;
+
+CommandLine parseCommandLine(std::span<const std::string_view> args,
+                             std::span<const OptionSpec> specs) {
+  CommandLine line;
+  const auto misuse = [&line](std::string message) {
+    if (line.misuse.empty()) line.misuse = std::move(message);
+  };
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+      line.options.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) {
+      misuse("unrecognized option " + quoteSafely(arg));
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string_view name = arg.substr(2, hasValue ? equals - 2 : std::string_view::npos);
+    const OptionSpec* const spec = name == kHelp.name      ? &kHelp
+                                   : name == kVersion.name ? &kVersion
+                                                           : find(specs, name);
+    if (spec == nullptr) {
+      misuse("unrecognized option " + quoteSafely(arg));
+      continue;
+    }
+    const std::string option = "'--" + std::string(spec->name) + "'";
+    if (spec->valueName.empty()) {
+      if (hasValue) {
+        misuse("option " + option + " doesn't allow an argument");
+      } else if (spec == &kHelp) {
+        line.help = true;
+      } else if (spec == &kVersion) {
+        line.version = true;
+      } else {
+        spec->set(line.options, {});
+      }
+      continue;
+    }
+    std::string_view value;
+    if (hasValue) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      misuse("option " + option + " requires an argument");
+      continue;
+    }
+    if (!spec->set(line.options, value)) {
+      misuse("invalid argument " + quoteSafely(value) + " for " + option);
+    }
+  }
+  return line;
+}
+
+std::string describeOptions(std::span<const OptionSpec> specs) {
+  std::size_t width = std::max(spelling(kHelp).size(), spelling(kVersion).size());
+  for (const OptionSpec& spec : specs) width = std::max(width, spelling(spec).size());
+  const std::string indent(6, ' ');
+  const std::string hangingIndent(indent.size() + width + 2, ' ');
+  std::string text;
+  const auto describe = [&](const OptionSpec& spec) {
+    const std::string head = spelling(spec);
+    text += indent + head + std::string(width + 2 - head.size(), ' ');
+    for (const char c : spec.help) {
+      text += c;
+      if (c == '\n') text += hangingIndent;
+    }
+    text += '\n';
+  };
+  for (const OptionSpec& spec : specs) describe(spec);
+  describe(kHelp);
+  describe(kVersion);
+  return text;
+}
+
+}  // namespace catorder

@@ -1,0 +1,47 @@
+#ifndef CATORDER_CORE_COMMAND_LINE_H_
+#define CATORDER_CORE_COMMAND_LINE_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/options.h"
+
+namespace catorder {
+
+// One long option. A flag is given as "--name"; an option with a value as "--name=VALUE" or as
+// "--name VALUE".
+struct OptionSpec {
+  std::string_view name;       // without the leading "--"
+  std::string_view valueName;  // empty for a flag; otherwise how --help names the value ("N")
+  std::string_view help;       // its text in --help, lines separated by '\n'
+  // Records the option in options; value is empty for a flag. Returns false when the value is
+  // not one the option takes.
+  bool (*set)(Options& options, std::string_view value);
+};
+
+// The options of both programs, besides --help and --version.
+extern const std::span<const OptionSpec> kProgramOptions;
+
+// What a command line asks for. --help and --version win over everything else on the line,
+// misuse included.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  // The first thing wrong with the line, as a message without the program's name; empty when
+  // nothing is.
+  std::string misuse;
+  Options options;
+};
+
+// Parses the arguments after the program's name. Options and FILE operands may come in any
+// order; "--" ends the options, and "-" is an operand (standard input).
+[[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> args,
+                                           std::span<const OptionSpec> specs = kProgramOptions);
+
+// The option lines of --help for specs, followed by those of --help and --version.
+[[nodiscard]] std::string describeOptions(std::span<const OptionSpec> specs = kProgramOptions);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_COMMAND_LINE_H_

@@ -1,0 +1,29 @@
+#include "pivotcat/arrange.h"
+
+#include <algorithm>
+
+#include "pivotcat/counting_sort.h"
+#include "pivotcat/quick_sort.h"
+#include "pivotcat/radix_sort.h"
+
+namespace catorder {
+
+void arrangeList(std::vector<std::int32_t>& v, bool wide) {
+  if (v.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(v.begin(), v.end());
+  const std::int32_t low = *lowest;
+  const std::int32_t high = *highest;
+  // Two values of up to nine digits, of either sign, always have both keys within 64 bits.
+  const bool keysAlwaysFit = high < 1000000000;
+  if (wide || keysAlwaysFit) {
+    if (countingSortPays(low, high, v.size())) {
+      countingSort(v, low, high);
+    } else {
+      radixSort(v);
+    }
+  } else {
+    quickSort(v, 0, static_cast<int>(v.size()) - 1);
+  }
+}
+
+}  // namespace catorder

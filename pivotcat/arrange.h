@@ -1,0 +1,18 @@
+#ifndef CATORDER_PIVOTCAT_ARRANGE_H_
+#define CATORDER_PIVOTCAT_ARRANGE_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace catorder {
+
+// pivotcat's sort of a whole list, largest first. Where no comparison of Less<Key64> can fail
+// (wide, or no non-negative ten-digit value in the list), every correct order writes the same
+// text, so the list is sorted by its order keys (radixSort). Otherwise the partitions of
+// quickSort decide which pairs meet, and so whether the list is accepted at all: quickSort it is.
+// Throws KeyOutOfRange as quickSort does (only without wide); v then holds the same values.
+void arrangeList(std::vector<std::int32_t>& v, bool wide);
+
+}  // namespace catorder
+
+#endif  // CATORDER_PIVOTCAT_ARRANGE_H_
