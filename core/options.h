@@ -17,6 +17,9 @@ struct Options {
   bool strict = false;
   // --newline: the output ends with one line break.
   bool newline = false;
+  // --threads=N: how many threads may work on the run; 0 when not given (threadCount in
+  // core/thread_count.h then gives the default).
+  int threads = 0;
   // The FILE operands in order, read as one input; empty means standard input, as does "-".
   std::vector<std::string> files;
 };

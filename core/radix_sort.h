@@ -12,7 +12,7 @@
 // computed once, and split by about as many buckets as it has entries until the pieces are
 // small enough for an insertion sort. A bucket too large for the cache takes one more pass by
 // 11 bits first; one that holds more than a thread's share of the list is sorted like the whole
-// list, by all threads, on its own. Lists and buckets below kMinParallel values stay on one
+// list, by all threads, on its own. Lists and buckets below kMinParallelSortValues stay on one
 // thread. Each pass narrows the keys' range by a factor of 32 or more, and a range of one key
 // is left as it is, so the passes end after at most 13 levels whatever the keys.
 
@@ -29,6 +29,10 @@
 #include "core/parallel.h"
 
 namespace catorder {
+
+// Lists (and buckets) shorter than this are sorted by the calling thread alone: waking the
+// others costs more than they save.
+inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 17;
 
 // Sorts values in place so that key(value) ascends, on the crew's threads; values with equal
 // keys end in any order. key(value) must be a std::uint64_t that depends on the value
@@ -51,9 +55,6 @@ struct Entry {
 inline constexpr std::size_t kInsertionLimit = 24;
 // Buckets up to this size are sorted as entries: two arrays of them fit a core's cache.
 inline constexpr std::size_t kEntryLimit = 4096;
-// Shorter lists, and buckets, are sorted by the calling thread alone: waking the others costs
-// more than they save.
-inline constexpr std::size_t kMinParallel = std::size_t{1} << 17;
 // More slices than threads, so that a thread the system keeps waiting holds up only a small part
 // of a pass: the others take the rest. Each slice has its own counts (32 KiB), hence the cap.
 inline constexpr std::size_t kSlicesPerThread = 4;
@@ -183,7 +184,7 @@ template <class Key>
 void sortParallel(std::int32_t* data, std::int32_t* scratch, std::size_t n, const Key& key,
                   Crew& crew, std::vector<EntryRoom>& rooms) {
   if (n <= 1) return;
-  if (crew.threads() > 1 && n < kMinParallel) {
+  if (crew.threads() > 1 && n < kMinParallelSortValues) {
     Crew alone(1);
     sortParallel(data, scratch, n, key, alone, rooms);
     return;

@@ -28,6 +28,10 @@ int affinityCpuCount() {
 
 int defaultThreadCount() { return std::clamp(affinityCpuCount(), 1, kMaxDefaultThreads); }
 
+int threadCount(const Options& options) {
+  return options.threads > 0 ? options.threads : defaultThreadCount();
+}
+
 std::optional<int> parseThreadCount(std::string_view text) {
   if (text.empty()) return std::nullopt;
   int value = 0;

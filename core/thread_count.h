@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/options.h"
+
 namespace catorder {
 
 // The default never goes above this: past it the work of one run stops getting faster, while a
@@ -16,6 +18,9 @@ inline constexpr int kMaxThreads = 64;
 
 // The number of CPUs this process may run on (its affinity mask), from 1 to kMaxDefaultThreads.
 [[nodiscard]] int defaultThreadCount();
+
+// The threads that a run may use: those the command line gives, or the default.
+[[nodiscard]] int threadCount(const Options& options);
 
 // The N of --threads=N: decimal digits only, no sign or spaces, with a value from 1 to
 // kMaxThreads. Empty when the text is anything else.

@@ -1,5 +1,6 @@
 #include "core/number_list.h"
 #include "core/program.h"
+#include "core/thread_count.h"
 #include "pivotcat/arrange.h"
 
 namespace {
@@ -15,7 +16,9 @@ constexpr catorder::Arranger kPivotcat{
         "32-bit values is accepted, and the output is the same as without it wherever that\n"
         "is accepted.\n",
     .sort =
-        [](const catorder::Options& options) { catorder::arrangeList(catorder::d, options.wide); },
+        [](const catorder::Options& options) {
+          catorder::arrangeList(catorder::d, options.wide, catorder::threadCount(options));
+        },
 };
 
 }  // namespace
