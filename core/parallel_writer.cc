@@ -1,7 +1,6 @@
 #include "core/parallel_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -83,9 +82,8 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool ne
           char* const begin = buffer.get();
           char* next = begin;
           const std::size_t first = part * kValuesPerWritePart;
-          for (const std::int32_t value :
-               values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)))
-            next = std::to_chars(next, begin + kBufferSize, value).ptr;
+          next = formatValues(
+              values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)), next);
           if (newline && part + 1 == parts) *next++ = '\n';
           if (!turns.await(part)) return;
           writeAll(fd, std::string_view(begin, next));
