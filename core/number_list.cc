@@ -10,6 +10,7 @@
 #include "core/list_reader.h"
 #include "core/list_writer.h"
 #include "core/parallel.h"
+#include "core/parallel_reader.h"
 #include "core/parallel_writer.h"
 #include "core/thread_count.h"
 
@@ -20,9 +21,9 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   InputFiles input(options.files);
-  std::vector<std::int32_t> values =
-      readValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                 ReadRules{.counted = !options.noCount, .strict = options.strict});
+  std::vector<std::int32_t> values = readValuesOnThreads(
+      [&input](char* buf, std::size_t size) { return input.read(buf, size); },
+      ReadRules{.counted = !options.noCount, .strict = options.strict}, threadCount(options));
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace {
 
 // Few windows keep the threads' waits for each other few. The buffers' pages that a window's
 // values do not reach are never touched, so they take no memory.
-constexpr std::size_t kWindowBytes = std::size_t{8} << 20;
+constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
 // More blocks than threads, so that a thread the system keeps waiting holds up only a small
 // part of a window: the others take the rest.
 constexpr std::size_t kBlocksPerThread = 4;
@@ -24,6 +25,9 @@ constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // Values without a count are kept in chunks of this many until the end, so that growing the
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
+
+// Fewer values than this are read by one thread.
+constexpr std::size_t kMinParallelValues = std::size_t{1} << 17;
 
 constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
 
@@ -135,27 +139,50 @@ class Chunks {
 
 class ParallelReader {
  public:
-  ParallelReader(const BlockReader& read, ReadRules rules, Crew& crew, std::size_t windowBytes)
+  // With no crew, one is started for input longer than one window; shorter input is read by
+  // readValues alone.
+  ParallelReader(const BlockReader& read, ReadRules rules, Crew* crew, int threads,
+                 std::size_t windowBytes)
       : read_(read),
         rules_(rules),
         crew_(crew),
+        threads_(crew != nullptr ? crew->threads() : threads),
         capacity_(windowBytes),
         windows_{std::make_unique_for_overwrite<char[]>(windowBytes),
                  std::make_unique_for_overwrite<char[]>(windowBytes)},
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
-        blocks_(kBlocksPerThread * static_cast<std::size_t>(crew.threads())) {}
+        blocks_(kBlocksPerThread * static_cast<std::size_t>(threads_)) {}
 
   std::vector<std::int32_t> read() {
-    size_ = fill(windows_[0].get(), 0, ended_);
+    // With a count, the first window is one read, as one thread would start; the count then
+    // tells how far to read.
+    size_ = fill(windows_[0].get(), 0, ended_, failure_, rules_.counted ? 1 : kNoLimit);
     std::size_t from = 0;
     if (rules_.counted && !takeCount(from)) return handOver(0, 0);
+    if (crew_ == nullptr) {
+      // Short lists are one thread's: with a count, fewer values than a window holds; without,
+      // input that ends within the first window.
+      if (rules_.counted ? count_ < kMinParallelValues : ended_) return handOverAll();
+      crew_ = &ownCrew_.emplace(threads_);
+    }
+    if (rules_.counted) {
+      try {
+        values_.resize(count_);
+      } catch (const std::bad_alloc&) {
+        return handOverAll();  // readValues says so, in its words.
+      }
+    }
+    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
     for (;;) {
+      // A failed read leaves the window without its end: what it holds is scanned, and
+      // readValues meets the failure where one thread would, when it reads on.
+      const bool atEnd = ended_ && !failure_;
       char* const bytes = windows_[current_].get();
       char* const next = windows_[1 - current_].get();
       // This window's part: up to its last whitespace, unless the input ends in it; a window
       // without whitespace is a single long item, which is readValues's business.
       std::size_t cut = size_;
-      if (!ended_) {
+      if (!atEnd) {
         while (cut > from && !isSpace(bytes[cut - 1])) --cut;
         if (cut == from) return handOver(from, taken_);
       }
@@ -163,18 +190,15 @@ class ParallelReader {
       // While the blocks are scanned, one thread reads the next window after the carried item;
       // but not when this window may hold the last value of the count, so that the input is not
       // read much further than one thread would.
-      const bool ahead =
-          !ended_ && (!rules_.counted || rules_.strict || count_ - taken_ > (cut - from) / 2);
+      const std::size_t mostHere = (cut - from + 1) / 2;
+      const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
       nextSize_ = size_ - cut;
       std::memcpy(next, bytes + cut, nextSize_);
       nextEnded_ = false;
-      crew_.forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
+      const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
+      crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
         if (ahead && part == 0) {
-          try {
-            nextSize_ = fill(next, nextSize_, nextEnded_);
-          } catch (...) {
-            aheadFailure_ = std::current_exception();
-          }
+          nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
           return;
         }
         Block& block = blocks_[part - (ahead ? 1 : 0)];
@@ -221,19 +245,21 @@ class ParallelReader {
       store(std::min(stop, blocks), total);
       if (stop != blocks) return handOver(blocks_[stop].begin, taken_, cut);
       if (done) return std::move(values_);
-      if (ended_) {
+      if (failure_) return handOver(cut, taken_);
+      if (atEnd) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
         return finish();
       }
       // The carried item starts the next window.
       if (ahead) {
-        if (aheadFailure_) std::rethrow_exception(aheadFailure_);
         current_ = 1 - current_;
         size_ = nextSize_;
         ended_ = nextEnded_;
+        failure_ = aheadFailure_;
+        aheadFailure_ = nullptr;
       } else {
         std::memmove(bytes, bytes + cut, size_ - cut);
-        size_ = fill(bytes, size_ - cut, ended_);
+        size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
       }
       aheadRead_ = false;
       from = 0;
@@ -251,13 +277,33 @@ class ParallelReader {
     std::size_t room = 0;
   };
 
-  // Reads into buf after its first size bytes until it is full or the input ends; returns the
-  // new size.
-  std::size_t fill(char* buf, std::size_t size, bool& ended) {
-    while (size < capacity_ && !ended) {
-      const std::size_t got = read_(buf + size, capacity_ - size);
-      ended = got == 0;
-      size += got;
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+  // With a count and no --strict, one thread reads no further than the last value: so neither
+  // does this reader.
+  [[nodiscard]] bool limited() const { return rules_.counted && !rules_.strict; }
+
+  // How many bytes a window that starts at from may take before it could hold the rest of the
+  // list, with taken values before it; reading past that is left for when it is needed.
+  [[nodiscard]] std::size_t readLimit(std::size_t from, std::size_t taken) const {
+    if (!limited()) return kNoLimit;
+    const std::size_t rest = count_ > taken ? count_ - taken : 0;
+    return from + 2 * rest;
+  }
+
+  // Reads into buf after its first size bytes until it is full, holds limit bytes, or the input
+  // ends; returns the new size. A failed read ends the reading, and is kept in failure.
+  std::size_t fill(char* buf, std::size_t size, bool& ended, std::exception_ptr& failure,
+                   std::size_t limit) {
+    try {
+      while (size < capacity_ && size < limit && !ended) {
+        const std::size_t got = read_(buf + size, capacity_ - size);
+        ended = got == 0;
+        size += got;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      ended = true;
     }
     return size;
   }
@@ -275,11 +321,6 @@ class ParallelReader {
     }
     if (at == digits || at - digits > 10 || at == size_ || !isSpace(bytes[at])) return false;
     if (count > static_cast<std::uint64_t>(kMaxCount)) return false;
-    try {
-      values_.resize(count);
-    } catch (const std::bad_alloc&) {
-      return false;  // readValues says so, in its words.
-    }
     count_ = count;
     countTaken_ = true;
     from = at;
@@ -310,7 +351,7 @@ class ParallelReader {
   // Copies the first `blocks` blocks' values into the list, total values in all.
   void store(std::size_t blocks, std::size_t total) {
     if (!rules_.counted) chunks_.reserve(total);
-    crew_.forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
+    crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
       if (rules_.counted) {
@@ -332,6 +373,12 @@ class ParallelReader {
   // readValues reads on from the current window's byte at, with taken values before it. When
   // the next window has been read ahead, its bytes (the carried item from cut on, and more)
   // follow the current window's up to cut.
+  // readValues reads all of the input, from its start.
+  std::vector<std::int32_t> handOverAll() {
+    countTaken_ = false;
+    return handOver(0, 0);
+  }
+
   std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
                                      std::size_t cut = std::string_view::npos) {
     const char* const bytes = windows_[current_].get();
@@ -341,7 +388,7 @@ class ParallelReader {
         countTaken_ ? std::to_string(count_) + " " : "", taken,
         std::string_view(bytes + at, end - at),
         aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
-        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : nullptr});
+        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_});
     std::vector<std::int32_t> values = readValues(replay, rules_);
     if (rules_.counted) {
       std::copy_n(values_.begin(), taken, values.begin());
@@ -353,7 +400,9 @@ class ParallelReader {
 
   const BlockReader& read_;
   const ReadRules rules_;
-  Crew& crew_;
+  Crew* crew_;
+  const int threads_;
+  std::optional<Crew> ownCrew_;
   const std::size_t capacity_;
   // The window being scanned, and the next one, read ahead while it is.
   std::unique_ptr<char[]> windows_[2];
@@ -363,6 +412,7 @@ class ParallelReader {
   std::size_t nextSize_ = 0;
   bool nextEnded_ = false;
   bool aheadRead_ = false;
+  std::exception_ptr failure_;
   std::exception_ptr aheadFailure_;
   const std::size_t minBlock_;
   std::vector<Block> blocks_;
@@ -380,10 +430,16 @@ std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRule
   return readValuesInParallel(read, rules, crew, kWindowBytes);
 }
 
+std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules,
+                                              int threads) {
+  if (threads <= 1) return readValues(read, rules);
+  return ParallelReader(read, rules, nullptr, threads, kWindowBytes).read();
+}
+
 std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
                                                std::size_t windowBytes) {
   assert(windowBytes >= 2);
-  return ParallelReader(read, rules, crew, windowBytes).read();
+  return ParallelReader(read, rules, &crew, crew.threads(), windowBytes).read();
 }
 
 }  // namespace catorder

@@ -21,6 +21,12 @@ namespace catorder {
 [[nodiscard]] std::vector<std::int32_t> readValuesInParallel(const BlockReader& read,
                                                              ReadRules rules, Crew& crew);
 
+// As above on up to `threads` threads, started only for input longer than one window; shorter
+// input, and any input with one thread, is read by readValues alone.
+// REQUIRES: threads >= 1.
+[[nodiscard]] std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read,
+                                                            ReadRules rules, int threads);
+
 // As above with windows of windowBytes, so that tests can cross many windows with short input.
 // REQUIRES: windowBytes >= 2.
 [[nodiscard]] std::vector<std::int32_t> readValuesInParallel(const BlockReader& read,

@@ -15,10 +15,12 @@
 namespace catorder {
 namespace {
 
-// Serves text in pieces of at most `piece` bytes, as a pipe would.
-BlockReader pieces(const std::string& text, std::size_t piece) {
-  return [&text, piece, at = std::size_t{0}](char* buf, std::size_t size) mutable {
+// Serves text in pieces of at most `piece` bytes, as a pipe would; then, when failing, a read
+// error instead of the end.
+BlockReader pieces(const std::string& text, std::size_t piece, bool failing = false) {
+  return [&text, piece, failing, at = std::size_t{0}](char* buf, std::size_t size) mutable {
     const std::size_t n = std::min({size, piece, text.size() - at});
+    if (n == 0 && failing) throw Failure("read error: Input/output error");
     std::memcpy(buf, text.data() + at, n);
     at += n;
     return n;
@@ -54,18 +56,25 @@ const struct {
 // and the given window sizes (0: the default).
 void expectSameAsOneThread(const std::string& name, const std::string& text,
                            const std::vector<std::size_t>& windows) {
-  for (const auto& rules : kRules) {
-    const Outcome expected = outcomeOf([&] { return readValues(pieces(text, 4096), rules.rules); });
-    for (const int threads : {1, 3, 8}) {
-      Crew crew(threads);
-      for (const std::size_t window : windows) {
-        const Outcome got = outcomeOf([&] {
-          return window == 0 ? readValuesInParallel(pieces(text, 65536), rules.rules, crew)
-                             : readValuesInParallel(pieces(text, 3000), rules.rules, crew, window);
-        });
-        ASSERT_EQ(got, expected) << name << ", " << rules.name << ", " << threads
-                                 << " threads, window " << window << ": got '" << got.error
-                                 << "', want '" << expected.error << "'";
+  // A read that fails after the text must surface where one thread meets it, or not at all.
+  for (const bool failing : {false, true}) {
+    for (const auto& rules : kRules) {
+      const Outcome expected =
+          outcomeOf([&] { return readValues(pieces(text, 4096, failing), rules.rules); });
+      for (const int threads : {1, 3, 8}) {
+        Crew crew(threads);
+        for (const std::size_t window : windows) {
+          const Outcome got = outcomeOf([&] {
+            return window == 0
+                       ? readValuesInParallel(pieces(text, 65536, failing), rules.rules, crew)
+                       : readValuesInParallel(pieces(text, 3000, failing), rules.rules, crew,
+                                              window);
+          });
+          ASSERT_EQ(got, expected)
+              << name << ", " << rules.name << ", " << threads << " threads, window " << window
+              << (failing ? ", failing" : "") << ": got '" << got.error << "', want '"
+              << expected.error << "'";
+        }
       }
     }
   }
