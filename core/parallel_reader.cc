@@ -144,14 +144,15 @@ class ParallelReader {
   ParallelReader(const BlockReader& read, ReadRules rules, Crew* crew, int threads,
                  std::size_t windowBytes)
       : read_(read),
-        rules_(rules),
         crew_(crew),
-        threads_(crew != nullptr ? crew->threads() : threads),
         capacity_(windowBytes),
         windows_{std::make_unique_for_overwrite<char[]>(windowBytes),
                  std::make_unique_for_overwrite<char[]>(windowBytes)},
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
-        blocks_(kBlocksPerThread * static_cast<std::size_t>(threads_)) {}
+        blocks_(kBlocksPerThread *
+                static_cast<std::size_t>(crew != nullptr ? crew->threads() : threads)),
+        threads_(crew != nullptr ? crew->threads() : threads),
+        rules_(rules) {}
 
   std::vector<std::int32_t> read() {
     // With a count, the first window is one read, as one thread would start; the count then
@@ -398,29 +399,30 @@ class ParallelReader {
     return values;
   }
 
+  // Ordered by size, so that the object has no holes.
   const BlockReader& read_;
-  const ReadRules rules_;
   Crew* crew_;
-  const int threads_;
-  std::optional<Crew> ownCrew_;
   const std::size_t capacity_;
   // The window being scanned, and the next one, read ahead while it is.
   std::unique_ptr<char[]> windows_[2];
-  int current_ = 0;
-  std::size_t size_ = 0;
-  bool ended_ = false;
-  std::size_t nextSize_ = 0;
-  bool nextEnded_ = false;
-  bool aheadRead_ = false;
-  std::exception_ptr failure_;
-  std::exception_ptr aheadFailure_;
   const std::size_t minBlock_;
   std::vector<Block> blocks_;
-  bool countTaken_ = false;
-  std::size_t count_ = 0;
-  std::size_t taken_ = 0;
+  std::optional<Crew> ownCrew_;
   std::vector<std::int32_t> values_;
   Chunks chunks_;
+  std::size_t size_ = 0;
+  std::size_t nextSize_ = 0;
+  std::size_t count_ = 0;
+  std::size_t taken_ = 0;
+  std::exception_ptr failure_;
+  std::exception_ptr aheadFailure_;
+  const int threads_;
+  int current_ = 0;
+  const ReadRules rules_;
+  bool ended_ = false;
+  bool nextEnded_ = false;
+  bool aheadRead_ = false;
+  bool countTaken_ = false;
 };
 
 }  // namespace
