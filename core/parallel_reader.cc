@@ -151,6 +151,8 @@ class ParallelReader {
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
         blocks_(kBlocksPerThread *
                 static_cast<std::size_t>(crew != nullptr ? crew->threads() : threads)),
+        scanned_(
+            std::make_unique_for_overwrite<std::int32_t[]>((windowBytes + blocks_.size()) / 2 + 1)),
         threads_(crew != nullptr ? crew->threads() : threads),
         rules_(rules) {}
 
@@ -185,7 +187,15 @@ class ParallelReader {
       std::size_t cut = size_;
       if (!atEnd) {
         while (cut > from && !isSpace(bytes[cut - 1])) --cut;
-        if (cut == from) return handOver(from, taken_);
+        if (cut == from) {
+          // An item that has not ended yet (the last one, say, with the count's limit on
+          // reading reached): read on as one thread would, unless the window is full.
+          if (size_ < capacity_ && !ended_) {
+            size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
+            continue;
+          }
+          return handOver(from, taken_);
+        }
       }
       const std::size_t blocks = split(from, cut);
       // While the blocks are scanned, one thread reads the next window after the carried item;
@@ -203,12 +213,7 @@ class ParallelReader {
           return;
         }
         Block& block = blocks_[part - (ahead ? 1 : 0)];
-        const std::size_t room = (block.end - block.begin + 1) / 2;
-        if (block.room < room) {
-          block.values = std::make_unique_for_overwrite<std::int32_t[]>(room);
-          block.room = room;
-        }
-        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values.get());
+        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
       });
       aheadRead_ = ahead;
       // What the blocks give, in order, and where the plain part stops.
@@ -274,8 +279,7 @@ class ParallelReader {
     std::size_t count = 0;
     std::size_t take = 0;
     std::size_t at = 0;
-    std::unique_ptr<std::int32_t[]> values;
-    std::size_t room = 0;
+    std::int32_t* values = nullptr;  // in scanned_, room for (end - begin + 1) / 2
   };
 
   static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
@@ -335,6 +339,7 @@ class ParallelReader {
     const std::size_t length = cut - from;
     const std::size_t blocks = std::clamp<std::size_t>(length / minBlock_, 1, blocks_.size());
     std::size_t begin = from;
+    std::size_t room = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
       std::size_t end = cut;
       if (b + 1 < blocks) {
@@ -344,6 +349,8 @@ class ParallelReader {
       }
       blocks_[b].begin = begin;
       blocks_[b].end = end;
+      blocks_[b].values = scanned_.get() + room;
+      room += (end - begin + 1) / 2;
       begin = end;
     }
     return blocks;
@@ -356,9 +363,9 @@ class ParallelReader {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
       if (rules_.counted) {
-        std::copy_n(block.values.get(), block.take, values_.data() + block.at);
+        std::copy_n(block.values, block.take, values_.data() + block.at);
       } else {
-        chunks_.put(block.at, block.values.get(), block.take);
+        chunks_.put(block.at, block.values, block.take);
       }
     });
     taken_ = total;
@@ -407,6 +414,9 @@ class ParallelReader {
   std::unique_ptr<char[]> windows_[2];
   const std::size_t minBlock_;
   std::vector<Block> blocks_;
+  // The blocks' values, one array for all (its pages are touched only as far as values reach):
+  // a block of b bytes holds at most (b + 1) / 2 of them.
+  std::unique_ptr<std::int32_t[]> scanned_;
   std::optional<Crew> ownCrew_;
   std::vector<std::int32_t> values_;
   Chunks chunks_;
