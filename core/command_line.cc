@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "core/quote.h"
+#include "core/thread_count.h"
 
 namespace catorder {
 namespace {
@@ -21,7 +23,12 @@ bool setAnyLength(Options& options, std::string_view /*value*/) {
   return true;
 }
 
-// An option with a value is one line here too: {"threads", "N", "...", setThreads}.
+bool setThreads(Options& options, std::string_view value) {
+  const std::optional<int> threads = parseThreadCount(value);
+  if (threads) options.threads = *threads;
+  return threads.has_value();
+}
+
 constexpr std::array kOptions = {
     OptionSpec{"wide", "",
                "compare with keys wide enough for every pair of 32-bit values,\n"
@@ -38,6 +45,11 @@ constexpr std::array kOptions = {
                "take values of any number of digits, not only 32-bit ones\n"
                "(implies --wide)",
                setAnyLength},
+
+    OptionSpec{"threads", "N",
+               "let up to N threads (1 to 64) work on a large list; the default is the\n"
+               "number of CPUs this process may run on, at most 16",
+               setThreads},
 };
 
 constexpr OptionSpec kHelp{"help", "", "display this help and exit", nullptr};

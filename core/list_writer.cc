@@ -67,7 +67,21 @@ char* writeDecimal(char* out, std::uint32_t v) {
   return end;
 }
 
+// Writes the text of value at out and returns its end.
+char* writeValue(char* out, std::int32_t value) {
+  // The sign without a branch: written always, kept only before a negative value.
+  const auto bits = static_cast<std::uint32_t>(value);
+  *out = '-';
+  out += static_cast<int>(value < 0);
+  return writeDecimal(out, value < 0 ? 0 - bits : bits);
+}
+
 }  // namespace
+
+char* formatValues(std::span<const std::int32_t> values, char* out) {
+  for (const std::int32_t value : values) out = writeValue(out, value);
+  return out;
+}
 
 void writeValues(int fd, std::span<const std::int32_t> values, bool newline) {
   constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
@@ -82,11 +96,7 @@ void writeValues(int fd, std::span<const std::int32_t> values, bool newline) {
       writeAll(fd, std::string_view(begin, next));
       next = begin;
     }
-    // The sign without a branch: written always, kept only before a negative value.
-    const auto bits = static_cast<std::uint32_t>(value);
-    *next = '-';
-    next += static_cast<int>(value < 0);
-    next = writeDecimal(next, value < 0 ? 0 - bits : bits);
+    next = writeValue(next, value);
   }
   if (newline) {
     if (next == end) {

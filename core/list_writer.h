@@ -11,6 +11,10 @@ namespace catorder {
 // Throws Failure("write error: <reason>").
 void writeValues(int fd, std::span<const std::int32_t> values, bool newline = false);
 
+// Formats the values as writeValues writes them, at out, and returns the end of the text.
+// REQUIRES: out has room for 11 bytes a value.
+char* formatValues(std::span<const std::int32_t> values, char* out);
+
 }  // namespace catorder
 
 #endif  // CATORDER_CORE_LIST_WRITER_H_

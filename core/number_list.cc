@@ -9,6 +9,10 @@
 #include "core/input_files.h"
 #include "core/list_reader.h"
 #include "core/list_writer.h"
+#include "core/parallel.h"
+#include "core/parallel_reader.h"
+#include "core/parallel_writer.h"
+#include "core/thread_count.h"
 
 namespace catorder {
 
@@ -17,15 +21,23 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   InputFiles input(options.files);
-  std::vector<std::int32_t> values =
-      readValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                 ReadRules{.counted = !options.noCount, .strict = options.strict});
+  std::vector<std::int32_t> values = readValuesOnThreads(
+      [&input](char* buf, std::size_t size) { return input.read(buf, size); },
+      ReadRules{.counted = !options.noCount, .strict = options.strict}, threadCount(options));
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }
 
 void writeList(const Options& options) {
-  writeValues(STDOUT_FILENO, std::span(d).first(static_cast<std::size_t>(n)), options.newline);
+  const std::span<const std::int32_t> values = std::span(d).first(static_cast<std::size_t>(n));
+  // The threads are only worth starting for a long list; the text is the same either way.
+  const int threads = values.size() >= kMinParallelWriteValues ? threadCount(options) : 1;
+  if (threads > 1) {
+    Crew crew(threads);
+    writeValuesInParallel(STDOUT_FILENO, values, options.newline, crew);
+  } else {
+    writeValues(STDOUT_FILENO, values, options.newline);
+  }
 }
 
 }  // namespace catorder

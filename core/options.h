@@ -19,6 +19,9 @@ struct Options {
   bool newline = false;
   // --any-length: values of any number of digits, not only 32-bit ones; implies --wide.
   bool anyLength = false;
+  // --threads=N: how many threads may work on the run; 0 when not given (threadCount in
+  // core/thread_count.h then gives the default).
+  int threads = 0;
   // The FILE operands in order, read as one input; empty means standard input, as does "-".
   std::vector<std::string> files;
 };

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "core/order_key.h"
+#include "core/parallel.h"
+#include "core/radix_sort.h"
 #include "pivotcat/counting_sort.h"
 #include "pivotcat/quick_sort.h"
 #include "pivotcat/radix_sort.h"
 
 namespace catorder {
 
-void arrangeList(std::vector<std::int32_t>& v, bool wide) {
+void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads) {
   if (v.empty()) return;
   const auto [lowest, highest] = std::minmax_element(v.begin(), v.end());
   const std::int32_t low = *lowest;
@@ -18,6 +21,11 @@ void arrangeList(std::vector<std::int32_t>& v, bool wide) {
   if (wide || keysAlwaysFit) {
     if (countingSortPays(low, high, v.size())) {
       countingSort(v, low, high);
+    } else if (threads > 1 && v.size() >= kMinParallelSortValues) {
+      Crew crew(threads);
+      // Ascending in the order that the values are written, as radixSort sorts them.
+      radixSortByKey(
+          v, [](std::int32_t value) { return ~orderKey(value); }, crew);
     } else {
       radixSort(v);
     }

@@ -11,7 +11,9 @@ namespace catorder {
 // text, so the list is sorted by its order keys (radixSort). Otherwise the partitions of
 // quickSort decide which pairs meet, and so whether the list is accepted at all: quickSort it is.
 // Throws KeyOutOfRange as quickSort does (only without wide); v then holds the same values.
-void arrangeList(std::vector<std::int32_t>& v, bool wide);
+// With threads > 1, a long list sorted by its order keys is sorted on that many threads
+// (radixSortByKey, core/radix_sort.h): the same text, sooner.
+void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads = 1);
 
 }  // namespace catorder
 

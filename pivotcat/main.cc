@@ -1,6 +1,7 @@
 #include "core/long_sort.h"
 #include "core/number_list.h"
 #include "core/program.h"
+#include "core/thread_count.h"
 #include "pivotcat/arrange.h"
 
 namespace {
@@ -17,7 +18,9 @@ constexpr catorder::Arranger kPivotcat{
         "is accepted. With --any-length it sorts by a 64-bit key made of the first digits of\n"
         "each text repeated, and compares two texts in full only where their keys are equal.\n",
     .sort =
-        [](const catorder::Options& options) { catorder::arrangeList(catorder::d, options.wide); },
+        [](const catorder::Options& options) {
+          catorder::arrangeList(catorder::d, options.wide, catorder::threadCount(options));
+        },
     .sortAnyLength = catorder::longKeySort,
 };
 

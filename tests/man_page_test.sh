@@ -27,9 +27,9 @@ section SYNOPSIS | grep -qF "$usage" || { echo "the synopsis lacks '$usage'"; ex
 options=$(echo "$help" | sed -n 's/^      \(--[a-z-]*\).*/\1/p')
 [ -n "$options" ] || { echo "--help lists no options"; exit 1; }
 for option in $options; do
-  section OPTIONS | grep -q -- "^       $option\( \|\$\)" ||
+  section OPTIONS | grep -q -- "^       $option\( \|=\|\$\)" ||
     { echo "the man page's OPTIONS lack $option"; exit 1; }
   case $option in --help | --version) continue ;; esac
-  section OPTIONS | grep -q -- "^ *\\$ .* $option\([ ;]\|\$\)" ||
+  section OPTIONS | grep -q -- "^ *\\$ .* $option\([ ;=]\|\$\)" ||
     { echo "the man page's OPTIONS lack an example of $option"; exit 1; }
 done

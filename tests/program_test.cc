@@ -185,6 +185,15 @@ const Case kCommonCases[] = {
     // --newline.
     {"Newline", withArgs({"--newline"}, input("3 1 2 3")), 0, "321\n", ""},
     {"NewlineAfterAnEmptyList", withArgs({"--newline"}, input("")), 0, "\n", ""},
+    // --threads.
+    {"Threads", withArgs({"--threads=3"}, input("5\n3 30 34 5 9\n")), 0, "9534330", ""},
+    {"ThreadsAsTheNextArgument", withArgs({"--threads", "1"}, input("2 1 2")), 0, "21", ""},
+    {"ThreadsZero", args({"--threads=0"}), 2, "",
+     "{}: invalid argument '0' for '--threads'\nTry '{} --help' for more information.\n"},
+    {"ThreadsNotANumber", args({"--threads=many"}), 2, "",
+     "{}: invalid argument 'many' for '--threads'\nTry '{} --help' for more information.\n"},
+    {"ThreadsAboveTheBound", args({"--threads=65"}), 2, "",
+     "{}: invalid argument '65' for '--threads'\nTry '{} --help' for more information.\n"},
     // --no-count.
     {"NoCount", withArgs({"--no-count"}, input("1\n2\n3\n4\n5\n")), 0, "54321", ""},
     {"NoCountEmptyInput", withArgs({"--no-count"}, input("")), 0, "", ""},
@@ -343,6 +352,30 @@ TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
   EXPECT_EQ(paircat.exitStatus, 0);
   EXPECT_FALSE(pivotcat.out.empty());
   EXPECT_TRUE(pivotcat.out == paircat.out);
+}
+
+// A list long enough for the threads to sort and write it: every thread count writes the bytes
+// that one thread writes, with the line break too. (paircat shares the writer; its sort stays on
+// one thread, and a list this long would take it minutes.)
+TEST(Pivotcat, WritesTheSameBytesOnAnyNumberOfThreads) {
+  std::mt19937 random(17);
+  const std::size_t count = 400000;
+  std::string text = std::to_string(count);
+  for (const std::int32_t value : testing::randomValues(random, count, -999999999, 999999999))
+    text += " " + std::to_string(value);
+  const Outcome expected =
+      runProgram(kPivotcat.path, withArgs({"--threads=1", "--newline"}, input(text)));
+  ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+  ASSERT_EQ(expected.out.size(), text.size() - std::to_string(count).size() - count + 1);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--threads=2", "--newline"},
+        {"--threads=7", "--newline"},
+        {"--newline"}}) {
+    const Outcome outcome = runProgram(kPivotcat.path, withArgs(arguments, input(text)));
+    EXPECT_EQ(outcome.exitStatus, 0) << arguments.front();
+    EXPECT_EQ(outcome.err, "") << arguments.front();
+    EXPECT_TRUE(outcome.out == expected.out) << arguments.front();
+  }
 }
 
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {

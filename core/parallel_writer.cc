@@ -1,0 +1,99 @@
+#include "core/parallel_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "core/fd_io.h"
+#include "core/list_writer.h"
+
+namespace catorder {
+namespace {
+
+// The longest text: a sign and ten digits.
+constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits10 + 2;
+// The writes themselves go one after another, and beyond this many threads formatting for them
+// only made the whole slower here (on 15 cores).
+constexpr std::size_t kMostWriteThreads = 8;
+// A part's text, and the line break after the last part.
+constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
+
+// Lets the parts write in their order: a part waits, asleep, until the one before it is out.
+// Parts are handed out in order and a thread holds its part until it is written, so the parts
+// in hand at any time are fewer than the threads and lie side by side: part % slots tells them
+// apart, and each slot has a condition of its own, so that passing the turn wakes only the
+// thread that holds the next part.
+class WriteTurns {
+ public:
+  explicit WriteTurns(std::size_t slots) : turns_(slots) {}
+
+  // Waits for part's turn; false when an earlier part failed, and nothing more may be written.
+  bool await(std::size_t part) {
+    std::unique_lock lock(mutex_);
+    turns_[part % turns_.size()].wait(lock, [&] { return failed_ || written_ == part; });
+    return !failed_;
+  }
+  void pass(std::size_t part) {
+    {
+      const std::lock_guard lock(mutex_);
+      written_ = part + 1;
+    }
+    turns_[(part + 1) % turns_.size()].notify_one();
+  }
+  void fail() {
+    {
+      const std::lock_guard lock(mutex_);
+      failed_ = true;
+    }
+    for (std::condition_variable& turn : turns_) turn.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::condition_variable> turns_;
+  std::size_t written_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew) {
+  if (values.size() < kMinParallelWriteValues || crew.threads() == 1) {
+    writeValues(fd, values, newline);
+    return;
+  }
+  const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
+  const std::size_t workers =
+      std::min({parts, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
+  std::vector<std::unique_ptr<char[]>> buffers(workers);
+  WriteTurns turns(workers);
+  crew.forEachPart(
+      parts,
+      [&](std::size_t part, int worker) {
+        // Whatever stops a part stops the parts after it, which would otherwise wait for it.
+        try {
+          auto& buffer = buffers[static_cast<std::size_t>(worker)];
+          // Made by the thread that fills it, so that its pages are first touched there.
+          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+          char* const begin = buffer.get();
+          char* next = begin;
+          const std::size_t first = part * kValuesPerWritePart;
+          next = formatValues(
+              values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)), next);
+          if (newline && part + 1 == parts) *next++ = '\n';
+          if (!turns.await(part)) return;
+          writeAll(fd, std::string_view(begin, next));
+        } catch (...) {
+          turns.fail();
+          throw;
+        }
+        turns.pass(part);
+      },
+      static_cast<int>(workers));
+}
+
+}  // namespace catorder

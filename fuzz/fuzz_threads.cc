@@ -1,0 +1,83 @@
+// Arbitrary bytes as the input: the parallel reader must give what readValues gives, the same
+// list or the same message, with any window size, thread count and reading rules.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/list_reader.h"
+#include "core/parallel_reader.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+using catorder::fuzz::check;
+
+// Keeps the lists that the fuzzer asks for small; larger counts only test the allocator.
+constexpr std::size_t kMaxCount = 100000;
+
+struct Outcome {
+  std::vector<std::int32_t> values;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+template <class Read>
+Outcome outcomeOf(Read read) {
+  try {
+    return {read(), ""};
+  } catch (const catorder::Failure& failure) {
+    return {{}, failure.what()};
+  }
+}
+
+// Serves the input in pieces of `piece` bytes.
+catorder::BlockReader pieces(std::string_view input, std::size_t piece) {
+  return [input, piece, offset = std::size_t{0}](char* buf, std::size_t size) mutable {
+    const std::size_t n = std::min({piece, size, input.size() - offset});
+    std::memcpy(buf, input.data() + offset, n);
+    offset += n;
+    return n;
+  };
+}
+
+// A count that would only make the allocator work: the input's first item, as plain digits.
+bool hugeCount(std::string_view input) {
+  std::size_t at = input.find_first_not_of(" \t\n\v\f\r");
+  if (at == std::string_view::npos) return false;
+  if (input[at] == '+') ++at;
+  std::uint64_t count = 0;
+  for (; at < input.size() && input[at] >= '0' && input[at] <= '9'; ++at) {
+    count = count * 10 + static_cast<std::uint64_t>(input[at] - '0');
+    if (count > kMaxCount) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  // The first byte sets the window (2 to 65 bytes) and the reading rules, the second the
+  // threads (1 to 4) and the size of the reads.
+  const std::size_t window = data[0] % 64 + 2;
+  const catorder::ReadRules rules{.counted = (data[0] & 0x40) == 0,
+                                  .strict = (data[0] & 0x80) != 0};
+  const int threads = data[1] % 4 + 1;
+  const std::size_t piece = data[1] / 4 % 16 + 1;
+  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (rules.counted && hugeCount(input)) return 0;
+
+  static catorder::Crew crews[] = {catorder::Crew(1), catorder::Crew(2), catorder::Crew(3),
+                                   catorder::Crew(4)};
+  const Outcome expected =
+      outcomeOf([&] { return catorder::readValues(pieces(input, 4096), rules); });
+  const Outcome got = outcomeOf([&] {
+    return catorder::readValuesInParallel(pieces(input, piece), rules, crews[threads - 1], window);
+  });
+  check(got == expected);
+  return 0;
+}
