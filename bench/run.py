@@ -352,8 +352,10 @@ class Check:
     specs: list = field(default_factory=list)
 
 
-PIVOTCAT = Spec("pivotcat")
-WIDE = Spec("pivotcat", ("--wide",))
+# The one-thread figures: every row but the threads group's runs pivotcat on one thread.
+PIVOTCAT = Spec("pivotcat", ("--threads=1",))
+WIDE = Spec("pivotcat", ("--wide", "--threads=1"))
+THREADS = [Spec("pivotcat", (f"--threads={t}",)) for t in (2, 4, 8)] + [Spec("pivotcat")]
 ANY_LENGTH = Spec("pivotcat", ("--any-length",))
 PLAIN, FLOOR, STRINGS = Spec("plain"), Spec("floor"), Spec("strings")
 
@@ -367,6 +369,8 @@ GROUPS = {
     "pivotcat-text": "pivotcat against its sort comparing through text",
     "paircat-text": "paircat against its sort comparing through text",
     "any-length": "pivotcat --any-length on values of 1 to 40 digits against strings-any",
+    "threads": "pivotcat on 1, 2, 4, 8 and the default threads against plain at the largest size, "
+               "and the default against one thread at the middle size",
     "bytes": "the same-bytes checks (run before the timings)",
 }
 
@@ -399,6 +403,15 @@ def comparisons(quick):
                     Unit(Spec("text-pivotcat"), "uniform9", mid), Target(30, faster=True)))
     rows.append(Row("paircat-text", Unit(Spec("paircat"), "below1e4", pair_n),
                     Unit(Spec("text-paircat"), "below1e4", pair_n), Target(150, faster=True)))
+    for kind in DEFAULT_LISTS:
+        for spec in [PIVOTCAT] + THREADS:
+            target = None
+            if spec == THREADS[-1] and len(big) > 1:
+                target = Target(0.5 if kind == "sorted" else 0.25)
+            rows.append(Row("threads", Unit(spec, kind, big[-1]), Unit(PLAIN, kind, big[-1]),
+                            target))
+        rows.append(Row("threads", Unit(THREADS[-1], kind, mid), Unit(PIVOTCAT, kind, mid),
+                        Target(1.0)))
     rows.append(Row("any-length", Unit(ANY_LENGTH, "long40", mid),
                     Unit(Spec("strings-any"), "long40", mid), Target(10, faster=True)))
     return rows
@@ -418,7 +431,7 @@ def checks(quick):
                                           Spec("strings-any")]))
     for n in big[1:]:
         found.append(Check("uniform9", n, [PIVOTCAT, STRINGS]))
-        found.extend(Check(kind, n, [PIVOTCAT, WIDE]) for kind in DEFAULT_LISTS)
+        found.extend(Check(kind, n, [PIVOTCAT, WIDE, THREADS[-1]]) for kind in DEFAULT_LISTS)
     return found
 
 
