@@ -36,8 +36,8 @@ std::string byRadixSort(std::vector<std::int32_t> values) {
   return joinedText(values);
 }
 
-std::string byPivotcat(std::vector<std::int32_t> values, bool wide) {
-  arrangeList(values, wide);
+std::string byPivotcat(std::vector<std::int32_t> values, bool wide, int threads = 1) {
+  arrangeList(values, wide, threads);
   return joinedText(values);
 }
 
@@ -105,6 +105,35 @@ TEST(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
     EXPECT_EQ(byRadixSort(values), partitioned) << "size " << size;
     EXPECT_EQ(byPivotcat(values, false), partitioned) << "size " << size;
   }
+}
+
+TEST(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
+  // Lists long enough for the threads to take over, of each shape that takes its own path: keys
+  // of every digit count and sign, near ties, a narrow span (counted), and, with --wide, every
+  // 32-bit value.
+  std::mt19937 random(18);
+  std::vector<std::vector<std::int32_t>> lists = {
+      testing::randomValues(random, 300000, -999999999, 999999999),
+      testing::randomValues(random, 300000, 100000000, 999999999),
+      testing::randomValues(random, 300000, 0, 70000),
+      testing::randomValues(random, 300000, 0, 99),
+  };
+  std::vector<std::int32_t> nearTies(300000);
+  const std::vector<std::int32_t> family = {1, 11, 111, 1111, 11111, 111111112, 111111110, -1};
+  std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
+  for (std::int32_t& value : nearTies) value = family[pick(random)];
+  lists.push_back(nearTies);
+  for (const std::vector<std::int32_t>& values : lists) {
+    const std::string oneThread = byPivotcat(values, false);
+    for (const int threads : {2, 3, 8}) {
+      EXPECT_TRUE(byPivotcat(values, false, threads) == oneThread)
+          << "size " << values.size() << ", " << threads << " threads";
+    }
+  }
+  std::vector<std::int32_t> any(300000);
+  for (std::int32_t& value : any) value = testing::valueOfAnyLength(random);
+  EXPECT_TRUE(byPivotcat(any, true, 4) == byPivotcat(any, true));
+  EXPECT_TRUE(byPivotcat(any, true, 4) == testing::arrangedByStrings(any));
 }
 
 }  // namespace
