@@ -22,6 +22,8 @@ void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads) {
     if (countingSortPays(low, high, v.size())) {
       countingSort(v, low, high);
     } else if (threads > 1 && v.size() >= kMinParallelSortValues) {
+      // An arranged list is found in one look on one thread, as radixSort finds it.
+      if (isArranged(v)) return;
       Crew crew(threads);
       // Ascending in the order that the values are written, as radixSort sorts them.
       radixSortByKey(

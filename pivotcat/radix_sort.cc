@@ -169,9 +169,9 @@ void sortInto(std::int32_t* from, std::int32_t* to, std::size_t count, Buffers& 
   }
 }
 
-// True when the values already stand in an order that the sort would leave (a list that was
-// arranged before): one look at each value, ending at the first pair out of order.
-bool alreadyArranged(std::span<const std::int32_t> values) {
+}  // namespace
+
+bool isArranged(std::span<const std::int32_t> values) {
   if (values.empty()) return true;
   std::uint64_t previous = rank(sortKey(values[0]));
   for (std::size_t i = 1; i < values.size(); ++i) {
@@ -182,11 +182,9 @@ bool alreadyArranged(std::span<const std::int32_t> values) {
   return true;
 }
 
-}  // namespace
-
 void radixSort(std::span<std::int32_t> values) {
   const std::size_t count = values.size();
-  if (alreadyArranged(values)) return;
+  if (isArranged(values)) return;
   Buffers buffers(count);
   if (count <= kBufferKeys) {
     sortBucket(values.data(), values.data(), count, buffers, 0);

@@ -13,6 +13,10 @@ namespace catorder {
 // Throws std::bad_alloc when that memory is not there; values then hold the same values.
 void radixSort(std::span<std::int32_t> values);
 
+// True when the values already stand in an order that the sort would leave (a list arranged
+// before): one look at each value's key, ending at the first pair out of order.
+[[nodiscard]] bool isArranged(std::span<const std::int32_t> values);
+
 }  // namespace catorder
 
 #endif  // CATORDER_PIVOTCAT_RADIX_SORT_H_

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/number_list.h"
@@ -123,6 +124,12 @@ TEST(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
   for (std::int32_t& value : nearTies) value = family[pick(random)];
   lists.push_back(nearTies);
+  // Arranged already, and one value out of place.
+  std::vector<std::int32_t> arranged = lists[0];
+  arrangeList(arranged, false);
+  lists.push_back(arranged);
+  std::swap(arranged[1000], arranged[200000]);
+  lists.push_back(arranged);
   for (const std::vector<std::int32_t>& values : lists) {
     const std::string oneThread = byPivotcat(values, false);
     for (const int threads : {2, 3, 8}) {
