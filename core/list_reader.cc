@@ -7,15 +7,11 @@
 #include <new>
 #include <string>
 
+#include "core/input_text.h"
 #include "core/quote.h"
 
 namespace catorder {
 namespace {
-
-constexpr std::size_t kBlockSize = std::size_t{128} * 1024;
-
-constexpr bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // The common item, a sign and at most ten digits, is read eight bytes at a time (little-endian
 // words). The fast path only starts an item this far from the end of the block, so that all of
@@ -62,7 +58,7 @@ constexpr std::uint64_t kTens[] = {1, 10, 100};
 class ByteStream {
  public:
   explicit ByteStream(const BlockReader& read)
-      : read_(read), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+      : read_(read), block_(std::make_unique_for_overwrite<char[]>(kReadBlockSize)) {}
 
   // The next byte, not consumed; -1 at the end of input.
   int peek() {
@@ -131,7 +127,7 @@ class ByteStream {
 
   bool refill() {
     if (ended_) return false;
-    const std::size_t got = read_(block_.get(), kBlockSize);
+    const std::size_t got = read_(block_.get(), kReadBlockSize);
     next_ = block_.get();
     end_ = next_ + got;
     ended_ = got == 0;
@@ -143,20 +139,6 @@ class ByteStream {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   bool ended_ = false;
-};
-
-// The bytes of one item, kept up to one more than a message quotes.
-class ItemText {
- public:
-  void add(int c) {
-    if (size_ < sizeof bytes_) bytes_[size_++] = static_cast<char>(c);
-  }
-  [[nodiscard]] bool full() const { return size_ == sizeof bytes_; }
-  [[nodiscard]] std::string_view view() const { return {bytes_, size_}; }
-
- private:
-  char bytes_[kQuoteLimit + 1] = {};
-  std::size_t size_ = 0;
 };
 
 enum class Scan { kInteger, kEnd, kNotAnInteger, kOutOfRange };

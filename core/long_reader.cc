@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/input_text.h"
 #include "core/quote.h"
 
 namespace catorder {
@@ -11,16 +12,11 @@ namespace {
 
 using Kind = LongInputError::Kind;
 
-constexpr std::size_t kBlockSize = std::size_t{128} * 1024;
-
-constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The input block by block. Digits are taken a run at a time, straight from the block.
 class Input {
  public:
   explicit Input(const BlockReader& read)
-      : read_(read), block_(std::make_unique<char[]>(kBlockSize)) {}
+      : read_(read), block_(std::make_unique<char[]>(kReadBlockSize)) {}
 
   // True when there is a byte to look at; reads the next block when this one is used up.
   bool more() { return next_ != end_ || refill(); }
@@ -47,7 +43,7 @@ class Input {
  private:
   bool refill() {
     if (ended_) return false;
-    const std::size_t got = read_(block_.get(), kBlockSize);
+    const std::size_t got = read_(block_.get(), kReadBlockSize);
     next_ = block_.get();
     end_ = next_ + got;
     ended_ = got == 0;
@@ -59,20 +55,6 @@ class Input {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   bool ended_ = false;
-};
-
-// The bytes of one item, kept up to one more than a message quotes.
-class ItemText {
- public:
-  void add(char c) {
-    if (size_ < sizeof bytes_) bytes_[size_++] = c;
-  }
-  [[nodiscard]] bool full() const { return size_ == sizeof bytes_; }
-  [[nodiscard]] std::string_view view() const { return {bytes_, size_}; }
-
- private:
-  char bytes_[kQuoteLimit + 1] = {};
-  std::size_t size_ = 0;
 };
 
 // Takes the rest of the word, as far as a message shows it.

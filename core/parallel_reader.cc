@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/input_text.h"
+
 namespace catorder {
 namespace {
 
@@ -30,9 +32,6 @@ constexpr std::size_t kChunkValues = std::size_t{1} << 18;
 constexpr std::size_t kMinParallelValues = std::size_t{1} << 17;
 
 constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
-
-constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
 // is not a sign and one to ten digits followed by whitespace or the end. out has room for
