@@ -28,9 +28,6 @@ constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
 
-// Fewer values than this are read by one thread.
-constexpr std::size_t kMinParallelValues = std::size_t{1} << 17;
-
 constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
 
 // Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
@@ -164,7 +161,7 @@ class ParallelReader {
     if (crew_ == nullptr) {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
-      if (rules_.counted ? count_ < kMinParallelValues : ended_) return handOverAll();
+      if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return handOverAll();
       crew_ = &ownCrew_.emplace(threads_);
     }
     if (rules_.counted) {
@@ -301,7 +298,11 @@ class ParallelReader {
                    std::size_t limit) {
     try {
       while (size < capacity_ && size < limit && !ended) {
-        const std::size_t got = read_(buf + size, capacity_ - size);
+        // A single read asks for what one thread's reader asks for, so that a short list costs
+        // no more than it does on one thread.
+        const std::size_t want =
+            limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize) : capacity_ - size;
+        const std::size_t got = read_(buf + size, want);
         ended = got == 0;
         size += got;
       }

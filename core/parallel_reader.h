@@ -21,8 +21,13 @@ namespace catorder {
 [[nodiscard]] std::vector<std::int32_t> readValuesInParallel(const BlockReader& read,
                                                              ReadRules rules, Crew& crew);
 
-// As above on up to `threads` threads, started only for input longer than one window; shorter
-// input, and any input with one thread, is read by readValues alone.
+// Counted lists shorter than this are read by one thread: below it the threads' windows cost
+// about what they save (measured at 10^6 short values).
+inline constexpr std::size_t kMinParallelReadValues = std::size_t{1} << 21;
+
+// As above on up to `threads` threads, started only for a counted list of kMinParallelReadValues
+// or more, or input without a count longer than one window; shorter input, and any input with
+// one thread, is read by readValues alone.
 // REQUIRES: threads >= 1.
 [[nodiscard]] std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read,
                                                             ReadRules rules, int threads);

@@ -15,7 +15,7 @@ inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
 
 // Shorter lists are written by one thread, with writeValues: waking the others costs more than
 // it saves.
-inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
+inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 21;
 
 // Writes the same bytes as writeValues (core/list_writer.h): the values in decimal, back to back,
 // and a line break at the end when newline is set. The crew's threads format parts of

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "core/parallel_reader.h"
+#include "core/parallel_writer.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/long_arrangement.h"
 #include "tests/support/run_program.h"
@@ -359,7 +362,8 @@ TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
 // one thread, and a list this long would take it minutes.)
 TEST(Pivotcat, WritesTheSameBytesOnAnyNumberOfThreads) {
   std::mt19937 random(17);
-  const std::size_t count = 400000;
+  // Past where reading and writing take the threads too.
+  const std::size_t count = std::max(kMinParallelReadValues, kMinParallelWriteValues) + 100000;
   std::string text = std::to_string(count);
   for (const std::int32_t value : testing::randomValues(random, count, -999999999, 999999999))
     text += " " + std::to_string(value);
