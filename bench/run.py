@@ -168,7 +168,7 @@ def input_file(kind, n):
 
 
 @dataclass(frozen=True)
-class Spec:
+class Invocation:
     """A program and the arguments it runs with."""
     program: str
     args: tuple = ()
@@ -183,7 +183,7 @@ class Spec:
 @dataclass(frozen=True)
 class Unit:
     """One program run on one input."""
-    spec: Spec
+    invocation: Invocation
     kind: str
     n: int
 
@@ -191,7 +191,7 @@ class Unit:
         return input_file(self.kind, self.n)
 
     def __str__(self):
-        return f"{self.spec} on {self.kind}-{self.n}"
+        return f"{self.invocation} on {self.kind}-{self.n}"
 
 
 class Broken(Exception):
@@ -205,25 +205,25 @@ class Runner:
 
     def __init__(self, timeout):
         self.timeout = timeout
-        self.broken = {}  # Unit or Spec -> why it gives no figure; never run again
+        self.broken = {}  # Unit or Invocation -> why it gives no figure; never run again
         self.peaks = {}  # Unit -> peak resident KiB
         self.digests = {}  # Unit -> sha256 of its output
 
-    def accepts(self, spec):
+    def accepts(self, invocation):
         """Whether the program takes its arguments: a tiny list must give exit status 0."""
-        if spec not in self.broken and spec.args:
+        if invocation not in self.broken and invocation.args:
             try:
-                result = subprocess.run(spec.command(), input=b"2 1 2", capture_output=True,
+                result = subprocess.run(invocation.command(), input=b"2 1 2", capture_output=True,
                                         timeout=self.timeout)
             except subprocess.TimeoutExpired:
-                result = subprocess.CompletedProcess(spec.command(), returncode=-1)
+                result = subprocess.CompletedProcess(invocation.command(), returncode=-1)
             if result.returncode != 0:
-                self.broken[spec] = f"skipped: {spec.program} rejects {' '.join(spec.args)}"
-        return spec not in self.broken
+                self.broken[invocation] = f"skipped: {invocation.program} rejects {' '.join(invocation.args)}"
+        return invocation not in self.broken
 
     def why_not(self, unit):
-        if not self.accepts(unit.spec):
-            return self.broken[unit.spec]
+        if not self.accepts(unit.invocation):
+            return self.broken[unit.invocation]
         return self.broken.get(unit)
 
     def run(self, unit, output=os.devnull):
@@ -245,7 +245,7 @@ class Runner:
         with open(unit.path(), "rb") as stdin, open(output, "wb") as stdout:
             start = time.perf_counter()
             try:
-                result = subprocess.run([*wrapper, *unit.spec.command()], stdin=stdin,
+                result = subprocess.run([*wrapper, *unit.invocation.command()], stdin=stdin,
                                         stdout=stdout, stderr=subprocess.PIPE,
                                         timeout=self.timeout)
             except subprocess.TimeoutExpired:
@@ -341,7 +341,7 @@ class Row:
     target: Target = None
 
     def faster(self):
-        return self.baseline.spec.program in SLOW
+        return self.baseline.invocation.program in SLOW
 
 
 @dataclass
@@ -349,15 +349,15 @@ class Check:
     """Programs that arrange one list and must write the same bytes."""
     kind: str
     n: int
-    specs: list = field(default_factory=list)
+    invocations: list = field(default_factory=list)
 
 
 # The one-thread figures: every row but the threads group's runs pivotcat on one thread.
-PIVOTCAT = Spec("pivotcat", ("--threads=1",))
-WIDE = Spec("pivotcat", ("--wide", "--threads=1"))
-THREADS = [Spec("pivotcat", (f"--threads={t}",)) for t in (2, 4, 8)] + [Spec("pivotcat")]
-ANY_LENGTH = Spec("pivotcat", ("--any-length",))
-PLAIN, FLOOR, STRINGS = Spec("plain"), Spec("floor"), Spec("strings")
+PIVOTCAT = Invocation("pivotcat", ("--threads=1",))
+WIDE = Invocation("pivotcat", ("--wide", "--threads=1"))
+THREADS = [Invocation("pivotcat", (f"--threads={t}",)) for t in (2, 4, 8)] + [Invocation("pivotcat")]
+ANY_LENGTH = Invocation("pivotcat", ("--any-length",))
+PLAIN, FLOOR, STRINGS = Invocation("plain"), Invocation("floor"), Invocation("strings")
 
 GROUPS = {
     "pivotcat-plain": "pivotcat against the plain baseline, every default-mode list",
@@ -400,20 +400,20 @@ def comparisons(quick):
         rows.append(Row("pivotcat-strings", Unit(PIVOTCAT, "uniform9", n),
                         Unit(STRINGS, "uniform9", n)))
     rows.append(Row("pivotcat-text", Unit(PIVOTCAT, "uniform9", mid),
-                    Unit(Spec("text-pivotcat"), "uniform9", mid), Target(30, faster=True)))
-    rows.append(Row("paircat-text", Unit(Spec("paircat"), "below1e4", pair_n),
-                    Unit(Spec("text-paircat"), "below1e4", pair_n), Target(150, faster=True)))
+                    Unit(Invocation("text-pivotcat"), "uniform9", mid), Target(30, faster=True)))
+    rows.append(Row("paircat-text", Unit(Invocation("paircat"), "below1e4", pair_n),
+                    Unit(Invocation("text-paircat"), "below1e4", pair_n), Target(150, faster=True)))
     for kind in DEFAULT_LISTS:
-        for spec in [PIVOTCAT] + THREADS:
+        for invocation in [PIVOTCAT] + THREADS:
             target = None
-            if spec == THREADS[-1] and len(big) > 1:
+            if invocation == THREADS[-1] and len(big) > 1:
                 target = Target(0.5 if kind == "sorted" else 0.25)
-            rows.append(Row("threads", Unit(spec, kind, big[-1]), Unit(PLAIN, kind, big[-1]),
+            rows.append(Row("threads", Unit(invocation, kind, big[-1]), Unit(PLAIN, kind, big[-1]),
                             target))
         rows.append(Row("threads", Unit(THREADS[-1], kind, mid), Unit(PIVOTCAT, kind, mid),
                         Target(1.0)))
     rows.append(Row("any-length", Unit(ANY_LENGTH, "long40", mid),
-                    Unit(Spec("strings-any"), "long40", mid), Target(10, faster=True)))
+                    Unit(Invocation("strings-any"), "long40", mid), Target(10, faster=True)))
     return rows
 
 
@@ -422,13 +422,13 @@ def checks(quick):
     found = [Check(kind, mid, [PIVOTCAT, WIDE, STRINGS]) for kind in DEFAULT_LISTS]
     found.append(Check("crafted-ten", mid, [PIVOTCAT, WIDE, STRINGS]))
     found.append(Check("uniform32", mid, [WIDE, STRINGS]))
-    found.append(Check("uniform9", mid, [PIVOTCAT, Spec("text-pivotcat")]))
-    found.append(Check("below1e4", pair_n, [PIVOTCAT, Spec("paircat"), Spec("text-paircat"),
-                                            Spec("paircat", ("--wide",)), STRINGS]))
-    found.append(Check("uniform32", pair_n, [WIDE, Spec("paircat", ("--wide",)), STRINGS]))
-    found.append(Check("long40", mid, [ANY_LENGTH, Spec("strings-any")]))
-    found.append(Check("long40", pair_n, [ANY_LENGTH, Spec("paircat", ("--any-length",)),
-                                          Spec("strings-any")]))
+    found.append(Check("uniform9", mid, [PIVOTCAT, Invocation("text-pivotcat")]))
+    found.append(Check("below1e4", pair_n, [PIVOTCAT, Invocation("paircat"), Invocation("text-paircat"),
+                                            Invocation("paircat", ("--wide",)), STRINGS]))
+    found.append(Check("uniform32", pair_n, [WIDE, Invocation("paircat", ("--wide",)), STRINGS]))
+    found.append(Check("long40", mid, [ANY_LENGTH, Invocation("strings-any")]))
+    found.append(Check("long40", pair_n, [ANY_LENGTH, Invocation("paircat", ("--any-length",)),
+                                          Invocation("strings-any")]))
     for n in big[1:]:
         found.append(Check("uniform9", n, [PIVOTCAT, STRINGS]))
         found.extend(Check(kind, n, [PIVOTCAT, WIDE, THREADS[-1]]) for kind in DEFAULT_LISTS)
@@ -440,8 +440,8 @@ def with_extra(rows, extra):
     for row in rows:
         args = extra.get(row.group)
         if args:
-            spec = row.program.spec
-            row.program = Unit(Spec(spec.program, spec.args + tuple(args)), row.program.kind,
+            invocation = row.program.invocation
+            row.program = Unit(Invocation(invocation.program, invocation.args + tuple(args)), row.program.kind,
                                row.program.n)
     return rows
 
@@ -456,8 +456,8 @@ def run_checks(runner, found):
     fewer than two programs compares nothing (and runs none, when that is known beforehand)."""
     lines, tally = [], {"same": 0, "different": 0, "incomplete": 0}
     for check in found:
-        units = [Unit(spec, check.kind, check.n) for spec in check.specs]
-        runnable = [unit for unit in units if runner.accepts(unit.spec)]
+        units = [Unit(invocation, check.kind, check.n) for invocation in check.invocations]
+        runnable = [unit for unit in units if runner.accepts(unit.invocation)]
         digests, missing = {}, []
         for unit in units:
             try:
@@ -465,16 +465,16 @@ def run_checks(runner, found):
                     raise Broken(runner.why_not(unit) or "not run, nothing to compare it with")
                 digests[unit] = runner.digest(unit)
             except Broken as why:
-                missing.append(f"{unit.spec}: {why}")
+                missing.append(f"{unit.invocation}: {why}")
         if len(set(digests.values())) > 1:
             tally["different"] += 1
             groups = {}
             for unit, value in digests.items():
-                groups.setdefault(value, []).append(str(unit.spec))
+                groups.setdefault(value, []).append(str(unit.invocation))
             verdict = "DIFFERENT BYTES: " + " | ".join(", ".join(g) for g in groups.values())
         elif len(digests) > 1:
             tally["same"] += 1
-            verdict = "same bytes: " + ", ".join(str(unit.spec) for unit in digests)
+            verdict = "same bytes: " + ", ".join(str(unit.invocation) for unit in digests)
         else:
             verdict = "fewer than two programs ran, nothing compared"
         if missing:
@@ -502,7 +502,7 @@ def measure(runner, rows, runs):
     medians = {}
     for key, units in sets.items():
         medians[key] = runner.interleaved(
-            units, lambda unit: min(runs, SLOW_RUNS) if unit.spec.program in SLOW else runs)
+            units, lambda unit: min(runs, SLOW_RUNS) if unit.invocation.program in SLOW else runs)
         for unit in units:
             shown = medians[key].get(unit)
             print(f"  {unit}: " + (f"{shown:.4f} s" if shown else runner.why_not(unit)),
@@ -523,10 +523,10 @@ def ratio_table(runner, rows, medians):
     tally = {"met": 0, "missed": 0, "not measured": 0}
     for row in rows:
         times = medians[timing_set(row)]
-        baseline = str(row.baseline.spec)
+        baseline = str(row.baseline.invocation)
         if row.baseline.kind != row.program.kind:
             baseline += f" on {row.baseline.kind}"
-        cells = [row.group, str(row.program.spec), baseline, row.program.kind, str(row.program.n)]
+        cells = [row.group, str(row.program.invocation), baseline, row.program.kind, str(row.program.n)]
         missing = [runner.why_not(u) or "no figure" for u in (row.program, row.baseline)
                    if u not in times]
         if missing:
@@ -552,7 +552,7 @@ def ratio_table(runner, rows, medians):
 def memory_limits(unit):
     """(the target, the better figure or None) in KiB for one unit's peak memory."""
     n = unit.n
-    if "--any-length" in unit.spec.args:
+    if "--any-length" in unit.invocation.args:
         # The digits kept once: at most the input's size, 16 bytes a value and 16 MiB.
         return (unit.path().stat().st_size + 16 * n + 16 * 2**20) / 1024, None
     return (8 * n + 16 * 2**20) / 1024, (4 * n + 8 * 2**20) / 1024
@@ -563,13 +563,13 @@ def memory_table(runner, rows, tally):
     targets."""
     largest = {}
     for row in rows:
-        if row.program.spec.program == "pivotcat":
-            key = "--any-length" in row.program.spec.args
+        if row.program.invocation.program == "pivotcat":
+            key = "--any-length" in row.program.invocation.args
             largest[key] = max(largest.get(key, 0), row.program.n)
     units = list(dict.fromkeys(row.program for row in rows
-                               if row.program.spec.program == "pivotcat"
+                               if row.program.invocation.program == "pivotcat"
                                and row.program.n == largest["--any-length" in
-                                                            row.program.spec.args]))
+                                                            row.program.invocation.args]))
     if not units:
         return []
     lines = [
@@ -591,7 +591,7 @@ def memory_table(runner, rows, tally):
         except Broken as why:
             tally["not measured"] += 1
             cells = [str(why), f"{mib(limit)} ({rule})", better_cell, ""]
-        lines.append(f"| {unit.spec} | {unit.kind} | {unit.n} | " + " | ".join(cells) + " |")
+        lines.append(f"| {unit.invocation} | {unit.kind} | {unit.n} | " + " | ".join(cells) + " |")
     return lines
 
 
@@ -617,7 +617,7 @@ def scaling(runner, runs):
         for program, ns in SCALING.items():
             out.write(f'"{program}"\n')
             for n in ns:
-                unit = Unit(Spec(program), "below1e4", n)
+                unit = Unit(Invocation(program), "below1e4", n)
                 try:
                     seconds = statistics.median(runner.run(unit) for _ in range(runs))
                 except Broken as why:

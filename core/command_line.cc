@@ -30,54 +30,54 @@ bool setThreads(Options& options, std::string_view value) {
 }
 
 constexpr std::array kOptions = {
-    OptionSpec{"wide", "",
-               "compare with keys wide enough for every pair of 32-bit values,\n"
-               "so that no comparison fails",
-               setFlag<&Options::wide>},
-    OptionSpec{"no-count", "", "read the values alone, to the end of the input, with no count",
-               setFlag<&Options::noCount>},
-    OptionSpec{"strict", "",
-               "with a count, fail unless the input holds exactly that many values\n"
-               "and nothing but whitespace after them",
-               setFlag<&Options::strict>},
-    OptionSpec{"newline", "", "end the output with a line break", setFlag<&Options::newline>},
-    OptionSpec{"any-length", "",
-               "take values of any number of digits, not only 32-bit ones\n"
-               "(implies --wide)",
-               setAnyLength},
+    OptionEntry{"wide", "",
+                "compare with keys wide enough for every pair of 32-bit values,\n"
+                "so that no comparison fails",
+                setFlag<&Options::wide>},
+    OptionEntry{"no-count", "", "read the values alone, to the end of the input, with no count",
+                setFlag<&Options::noCount>},
+    OptionEntry{"strict", "",
+                "with a count, fail unless the input holds exactly that many values\n"
+                "and nothing but whitespace after them",
+                setFlag<&Options::strict>},
+    OptionEntry{"newline", "", "end the output with a line break", setFlag<&Options::newline>},
+    OptionEntry{"any-length", "",
+                "take values of any number of digits, not only 32-bit ones\n"
+                "(implies --wide)",
+                setAnyLength},
 
-    OptionSpec{"threads", "N",
-               "let up to N threads (1 to 64) work on a large list; the default is the\n"
-               "number of CPUs this process may run on, at most 16",
-               setThreads},
+    OptionEntry{"threads", "N",
+                "let up to N threads (1 to 64) work on a large list; the default is the\n"
+                "number of CPUs this process may run on, at most 16",
+                setThreads},
 };
 
-constexpr OptionSpec kHelp{"help", "", "display this help and exit", nullptr};
-constexpr OptionSpec kVersion{"version", "", "output version information and exit", nullptr};
+constexpr OptionEntry kHelp{"help", "", "display this help and exit", nullptr};
+constexpr OptionEntry kVersion{"version", "", "output version information and exit", nullptr};
 
-const OptionSpec* find(std::span<const OptionSpec> specs, std::string_view name) {
-  const auto spec = std::find_if(specs.begin(), specs.end(),
-                                 [name](const OptionSpec& s) { return s.name == name; });
-  return spec == specs.end() ? nullptr : &*spec;
+const OptionEntry* find(std::span<const OptionEntry> table, std::string_view name) {
+  const auto entry = std::find_if(table.begin(), table.end(),
+                                  [name](const OptionEntry& s) { return s.name == name; });
+  return entry == table.end() ? nullptr : &*entry;
 }
 
-std::string spelling(const OptionSpec& spec) {
+std::string spelling(const OptionEntry& entry) {
   // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on "--" + std::string(...).
   std::string text = "--";
-  text += spec.name;
-  if (!spec.valueName.empty()) {
+  text += entry.name;
+  if (!entry.valueName.empty()) {
     text += '=';
-    text += spec.valueName;
+    text += entry.valueName;
   }
   return text;
 }
 
 }  // namespace
 
-const std::span<const OptionSpec> kProgramOptions = kOptions;
+const std::span<const OptionEntry> kProgramOptions = kOptions;
 
 CommandLine parseCommandLine(std::span<const std::string_view> args,
-                             std::span<const OptionSpec> specs) {
+                             std::span<const OptionEntry> table) {
   CommandLine line;
   const auto misuse = [&line](std::string message) {
     if (line.misuse.empty()) line.misuse = std::move(message);
@@ -100,23 +100,23 @@ CommandLine parseCommandLine(std::span<const std::string_view> args,
     const std::size_t equals = arg.find('=');
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view name = arg.substr(2, hasValue ? equals - 2 : std::string_view::npos);
-    const OptionSpec* const spec = name == kHelp.name      ? &kHelp
-                                   : name == kVersion.name ? &kVersion
-                                                           : find(specs, name);
-    if (spec == nullptr) {
+    const OptionEntry* const entry = name == kHelp.name      ? &kHelp
+                                     : name == kVersion.name ? &kVersion
+                                                             : find(table, name);
+    if (entry == nullptr) {
       misuse("unrecognized option " + quoteSafely(arg));
       continue;
     }
-    const std::string option = "'--" + std::string(spec->name) + "'";
-    if (spec->valueName.empty()) {
+    const std::string option = "'--" + std::string(entry->name) + "'";
+    if (entry->valueName.empty()) {
       if (hasValue) {
         misuse("option " + option + " doesn't allow an argument");
-      } else if (spec == &kHelp) {
+      } else if (entry == &kHelp) {
         line.help = true;
-      } else if (spec == &kVersion) {
+      } else if (entry == &kVersion) {
         line.version = true;
       } else {
-        spec->set(line.options, {});
+        entry->set(line.options, {});
       }
       continue;
     }
@@ -129,29 +129,29 @@ CommandLine parseCommandLine(std::span<const std::string_view> args,
       misuse("option " + option + " requires an argument");
       continue;
     }
-    if (!spec->set(line.options, value)) {
+    if (!entry->set(line.options, value)) {
       misuse("invalid argument " + quoteSafely(value) + " for " + option);
     }
   }
   return line;
 }
 
-std::string describeOptions(std::span<const OptionSpec> specs) {
+std::string describeOptions(std::span<const OptionEntry> table) {
   std::size_t width = std::max(spelling(kHelp).size(), spelling(kVersion).size());
-  for (const OptionSpec& spec : specs) width = std::max(width, spelling(spec).size());
+  for (const OptionEntry& entry : table) width = std::max(width, spelling(entry).size());
   const std::string indent(6, ' ');
   const std::string hangingIndent(indent.size() + width + 2, ' ');
   std::string text;
-  const auto describe = [&](const OptionSpec& spec) {
-    const std::string head = spelling(spec);
+  const auto describe = [&](const OptionEntry& entry) {
+    const std::string head = spelling(entry);
     text += indent + head + std::string(width + 2 - head.size(), ' ');
-    for (const char c : spec.help) {
+    for (const char c : entry.help) {
       text += c;
       if (c == '\n') text += hangingIndent;
     }
     text += '\n';
   };
-  for (const OptionSpec& spec : specs) describe(spec);
+  for (const OptionEntry& entry : table) describe(entry);
   describe(kHelp);
   describe(kVersion);
   return text;

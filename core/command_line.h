@@ -11,7 +11,7 @@ namespace catorder {
 
 // One long option. A flag is given as "--name"; an option with a value as "--name=VALUE" or as
 // "--name VALUE".
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;       // without the leading "--"
   std::string_view valueName;  // empty for a flag; otherwise how --help names the value ("N")
   std::string_view help;       // its text in --help, lines separated by '\n'
@@ -21,7 +21,7 @@ struct OptionSpec {
 };
 
 // The options of both programs, besides --help and --version.
-extern const std::span<const OptionSpec> kProgramOptions;
+extern const std::span<const OptionEntry> kProgramOptions;
 
 // What a command line asks for. --help and --version win over everything else on the line,
 // misuse included.
@@ -37,10 +37,10 @@ struct CommandLine {
 // Parses the arguments after the program's name. Options and FILE operands may come in any
 // order; "--" ends the options, and "-" is an operand (standard input).
 [[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> args,
-                                           std::span<const OptionSpec> specs = kProgramOptions);
+                                           std::span<const OptionEntry> table = kProgramOptions);
 
-// The option lines of --help for specs, followed by those of --help and --version.
-[[nodiscard]] std::string describeOptions(std::span<const OptionSpec> specs = kProgramOptions);
+// The option lines of --help for table, followed by those of --help and --version.
+[[nodiscard]] std::string describeOptions(std::span<const OptionEntry> table = kProgramOptions);
 
 }  // namespace catorder
 

@@ -97,7 +97,7 @@ bool setMode(Options& options, std::string_view value) {
   return options.wide || value == "narrow";
 }
 
-const OptionSpec kSpecsWithAValue[] = {
+const OptionEntry kSpecsWithAValue[] = {
     {"newline", "", "end with a line break",
      [](Options& options, std::string_view /*value*/) { return options.newline = true; }},
     {"mode", "M", "wide or narrow\nkeys", setMode},
