@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/input_text.h"
+#include "core/prefault.h"
 
 namespace catorder {
 namespace {
@@ -166,11 +167,16 @@ class ParallelReader {
     }
     if (rules_.counted) {
       try {
-        values_.resize(count_);
+        values_.reserve(count_);
       } catch (const std::bad_alloc&) {
         return handOverAll();  // readValues says so, in its words.
       }
+      // Sized by one thread, a long list would take its page faults on that thread alone.
+      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
+      values_.resize(count_);
     }
+    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
+    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
     if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
     for (;;) {
       // A failed read leaves the window without its end: what it holds is scanned, and

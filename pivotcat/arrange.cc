@@ -13,9 +13,14 @@ namespace catorder {
 
 void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads) {
   if (v.empty()) return;
-  const auto [lowest, highest] = std::minmax_element(v.begin(), v.end());
-  const std::int32_t low = *lowest;
-  const std::int32_t high = *highest;
+  // Plain minimum and maximum, which the compiler turns into vector instructions: several times
+  // faster than std::minmax_element, which has to find the values' places.
+  std::int32_t low = v.front();
+  std::int32_t high = v.front();
+  for (const std::int32_t value : v) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
   // Two values of up to nine digits, of either sign, always have both keys within 64 bits.
   const bool keysAlwaysFit = high < 1000000000;
   if (wide || keysAlwaysFit) {
