@@ -25,6 +25,9 @@ constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlocksPerThread = 4;
 // A block is worth a thread from this size on.
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
+// The first read of a counted list asks for this much: enough for the count, which alone tells
+// whether the threads will pay, and little enough that a short list costs nothing more.
+constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 // Values without a count are kept in chunks of this many until the end, so that growing the
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
@@ -143,22 +146,27 @@ class ParallelReader {
       : read_(read),
         crew_(crew),
         capacity_(windowBytes),
-        windows_{std::make_unique_for_overwrite<char[]>(windowBytes),
-                 std::make_unique_for_overwrite<char[]>(windowBytes)},
+        windows_{std::make_unique_for_overwrite<char[]>(windowBytes), nullptr},
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
         blocks_(kBlocksPerThread *
                 static_cast<std::size_t>(crew != nullptr ? crew->threads() : threads)),
-        scanned_(
-            std::make_unique_for_overwrite<std::int32_t[]>((windowBytes + blocks_.size()) / 2 + 1)),
         threads_(crew != nullptr ? crew->threads() : threads),
         rules_(rules) {}
 
   std::vector<std::int32_t> read() {
-    // With a count, the first window is one read, as one thread would start; the count then
-    // tells how far to read.
-    size_ = fill(windows_[0].get(), 0, ended_, failure_, rules_.counted ? 1 : kNoLimit);
+    // With a count, the first read is short, and one more block at a time is read only while the
+    // count goes on; the count then tells how far to read.
+    size_ = rules_.counted ? fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes)
+                           : fill(windows_[0].get(), 0, ended_, failure_, kNoLimit);
     std::size_t from = 0;
-    if (rules_.counted && !takeCount(from)) return handOver(0, 0);
+    if (rules_.counted) {
+      CountRead count = takeCount(from);
+      while (count == CountRead::kUnfinished && !ended_ && size_ < capacity_) {
+        size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
+        count = takeCount(from);
+      }
+      if (count != CountRead::kTaken) return handOver(0, 0);
+    }
     if (crew_ == nullptr) {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
@@ -175,6 +183,9 @@ class ParallelReader {
       prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
       values_.resize(count_);
     }
+    // Nothing more is made for the threads before they are known to pay.
+    windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
+    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
     prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
     prefaultInParallel(windows_[1].get(), capacity_, *crew_);
     if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
@@ -299,15 +310,17 @@ class ParallelReader {
   }
 
   // Reads into buf after its first size bytes until it is full, holds limit bytes, or the input
-  // ends; returns the new size. A failed read ends the reading, and is kept in failure.
+  // ends, asking for at most mostARead bytes a read; returns the new size. A failed read ends the
+  // reading, and is kept in failure.
   std::size_t fill(char* buf, std::size_t size, bool& ended, std::exception_ptr& failure,
-                   std::size_t limit) {
+                   std::size_t limit, std::size_t mostARead = kNoLimit) {
     try {
       while (size < capacity_ && size < limit && !ended) {
         // A single read asks for what one thread's reader asks for, so that a short list costs
         // no more than it does on one thread.
-        const std::size_t want =
-            limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize) : capacity_ - size;
+        const std::size_t want = std::min(
+            mostARead,
+            limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize) : capacity_ - size);
         const std::size_t got = read_(buf + size, want);
         ended = got == 0;
         size += got;
@@ -319,8 +332,11 @@ class ParallelReader {
     return size;
   }
 
-  // Takes a plain count (digits, then whitespace) and sizes the list; false for anything else.
-  bool takeCount(std::size_t& from) {
+  enum class CountRead { kTaken, kUnfinished, kNotPlain };
+
+  // Takes a plain count (digits, then whitespace) from the start of the first window; kUnfinished
+  // when the bytes so far may still begin one.
+  CountRead takeCount(std::size_t& from) {
     const char* const bytes = windows_[0].get();
     std::size_t at = 0;
     while (at < size_ && isSpace(bytes[at])) ++at;
@@ -330,12 +346,14 @@ class ParallelReader {
       count = count * 10 + static_cast<std::uint64_t>(bytes[at] - '0');
       ++at;
     }
-    if (at == digits || at - digits > 10 || at == size_ || !isSpace(bytes[at])) return false;
-    if (count > static_cast<std::uint64_t>(kMaxCount)) return false;
+    if (at - digits > 10) return CountRead::kNotPlain;
+    if (at == size_) return CountRead::kUnfinished;
+    if (at == digits || !isSpace(bytes[at])) return CountRead::kNotPlain;
+    if (count > static_cast<std::uint64_t>(kMaxCount)) return CountRead::kNotPlain;
     count_ = count;
     countTaken_ = true;
     from = at;
-    return true;
+    return CountRead::kTaken;
   }
 
   // Cuts [from, cut) of the current window into blocks that each begin just after whitespace;

@@ -123,6 +123,11 @@ TEST(ReadValuesInParallel, AgreesWithOneThreadOnShortInputs) {
   // From windows of a few bytes, so that items and errors fall across windows, to the default.
   for (const char* const text : cases)
     expectSameAsOneThread(std::string("'") + text + "'", text, {2, 7, 100, 0});
+  // The first read of a counted list is short: a count after much whitespace, or one that the
+  // first read cuts, is read on to.
+  for (const std::size_t spaces : {4094u, 4095u, 5000u, 140000u})
+    expectSameAsOneThread(std::to_string(spaces) + " spaces, then '12 ...'",
+                          std::string(spaces, ' ') + "12 1 2 3 4 5 6 7 8 9 10 11 12 13", {0});
 }
 
 // A long list in whitespace of every kind, with one change made to it.
