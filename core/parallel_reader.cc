@@ -318,9 +318,9 @@ class ParallelReader {
       while (size < capacity_ && size < limit && !ended) {
         // A single read asks for what one thread's reader asks for, so that a short list costs
         // no more than it does on one thread.
-        const std::size_t want = std::min(
-            mostARead,
-            limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize) : capacity_ - size);
+        const std::size_t want =
+            std::min(mostARead, limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize)
+                                                  : capacity_ - size);
         const std::size_t got = read_(buf + size, want);
         ended = got == 0;
         size += got;

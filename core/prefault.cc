@@ -25,9 +25,9 @@ void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
   const std::uintptr_t end = (start + bytes) / page * page;
   if (end <= first) return;
   const std::size_t pages = (end - first) / page;
-  const std::size_t parts = std::max<std::size_t>(
-      1, std::min<std::size_t>(static_cast<std::size_t>(crew.threads()),
-                               (end - first) / kMinBytesAThread));
+  const std::size_t parts =
+      std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(crew.threads()),
+                                                     (end - first) / kMinBytesAThread));
   crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
     const std::uintptr_t from = first + pages * part / parts * page;
     const std::uintptr_t to = first + pages * (part + 1) / parts * page;

@@ -27,8 +27,8 @@ TEST(PrefaultInParallel, LeavesEveryByteAsItWas) {
     for (const int threads : {1, 3, 8}) {
       Crew crew(threads);
       prefaultInParallel(memory.data() + c.offset, c.bytes, crew);
-      ASSERT_EQ(memory, before) << "offset " << c.offset << ", " << c.bytes << " bytes, "
-                                << threads << " threads";
+      ASSERT_EQ(memory, before) << "offset " << c.offset << ", " << c.bytes << " bytes, " << threads
+                                << " threads";
     }
   }
 }
