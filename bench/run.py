@@ -53,6 +53,10 @@ PROGRAMS = {
 # ratios read as "how many times faster the program is".
 SLOW = {"strings", "text-pivotcat", "text-paircat", "strings-any"}
 SLOW_RUNS = 3
+# Runs of the other programs on lists of at most SHORT_N values, which take tens of milliseconds:
+# this many times as many, so that a process start that the machine delays moves the median less.
+SHORT_N = 10**6
+SHORT_RUNS_FACTOR = 3
 
 
 # ----------------------------------------------------------------------------------------------
@@ -499,10 +503,14 @@ def measure(runner, rows, runs):
         for unit in (row.program, row.baseline):
             if unit not in units:
                 units.append(unit)
+    def runs_of(unit):
+        if unit.invocation.program in SLOW:
+            return min(runs, SLOW_RUNS)
+        return runs * SHORT_RUNS_FACTOR if unit.n <= SHORT_N else runs
+
     medians = {}
     for key, units in sets.items():
-        medians[key] = runner.interleaved(
-            units, lambda unit: min(runs, SLOW_RUNS) if unit.invocation.program in SLOW else runs)
+        medians[key] = runner.interleaved(units, runs_of)
         for unit in units:
             shown = medians[key].get(unit)
             print(f"  {unit}: " + (f"{shown:.4f} s" if shown else runner.why_not(unit)),
@@ -721,9 +729,11 @@ def main():
         medians = measure(runner, rows, runs)
         table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
         memory = memory_table(runner, rows, tally) if rows else []
-        slow = f" ({SLOW_RUNS} for {', '.join(sorted(SLOW))})" if runs > SLOW_RUNS else ""
+        slow = f"; {SLOW_RUNS} for {', '.join(sorted(SLOW))}" if runs > SLOW_RUNS else ""
+        short = f"10^{len(str(SHORT_N)) - 1}"
         summary = [
-            f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs{slow}; "
+            f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs "
+            f"({runs * SHORT_RUNS_FACTOR} on lists of at most {short} values{slow}); "
             f"output to /dev/null.",
             "",
             *table,
