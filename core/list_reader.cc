@@ -294,13 +294,15 @@ std::vector<std::int32_t> readUncounted(ByteStream& in, std::int32_t maxValues) 
   return values.take();
 }
 
-std::vector<std::int32_t> readCounted(ByteStream& in, bool strict) {
+// Reads into values, whose own storage holds the list when it has room for the count.
+void readCounted(ByteStream& in, bool strict, std::vector<std::int32_t>& values) {
+  values.clear();
   using Kind = InputError::Kind;
   std::int32_t count = 0;
   ItemText countText;
   switch (scanInteger(in, count, countText)) {
     case Scan::kEnd:
-      return {};
+      return;
     case Scan::kNotAnInteger:
       throw InputError(Kind::kNotAnInteger, 0, 0, countText.view());
     case Scan::kOutOfRange:
@@ -312,7 +314,6 @@ std::vector<std::int32_t> readCounted(ByteStream& in, bool strict) {
   if (count < 0) throw InputError(Kind::kNegativeCount, 0, 0, countText.view());
   if (count > kMaxCount) throw InputError(Kind::kCountTooLarge, 0, 0, countText.view());
 
-  std::vector<std::int32_t> values;
   try {
     values.reserve(static_cast<std::size_t>(count));
   } catch (const std::bad_alloc&) {
@@ -337,7 +338,6 @@ std::vector<std::int32_t> readCounted(ByteStream& in, bool strict) {
       throw InputError(Kind::kTextAfterValues, std::int64_t{count} + 1, count, text.view());
     }
   }
-  return values;
 }
 
 }  // namespace
@@ -353,7 +353,19 @@ std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
                                      std::int32_t maxValues) {
   assert(maxValues >= 0 && maxValues <= kMaxCount);
   ByteStream in(read);
-  return rules.counted ? readCounted(in, rules.strict) : readUncounted(in, maxValues);
+  if (!rules.counted) return readUncounted(in, maxValues);
+  std::vector<std::int32_t> values;
+  readCounted(in, rules.strict, values);
+  return values;
+}
+
+void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list) {
+  ByteStream in(read);
+  if (rules.counted) {
+    readCounted(in, rules.strict, list);
+  } else {
+    list = readUncounted(in, kMaxCount);
+  }
 }
 
 }  // namespace catorder

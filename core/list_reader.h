@@ -63,6 +63,11 @@ struct ReadRules {
 // read throws.
 [[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules = {});
 
+// As readValues(read, rules), into list. With a count, list's own storage holds the values when
+// it has room for them, so that a caller may prepare it (core/prefault.h); what list held before
+// is dropped.
+void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list);
+
 // As above, with at most maxValues values in a list without a count, so that tests can reach the
 // limit.
 // REQUIRES: 0 <= maxValues <= kMaxCount.

@@ -377,5 +377,21 @@ TEST(ReadValues, StopsReadingAfterTheLastValue) {
   EXPECT_EQ(calls, 6);
 }
 
+// A caller that prepared a list's storage (mapped its pages) must get its values in that storage,
+// and nothing of what the list held before.
+TEST(ReadValuesInto, FillsTheListsOwnStorage) {
+  std::vector<std::int32_t> list(50, 9);
+  list.reserve(1000);
+  const std::int32_t* const storage = list.data();
+  readValuesInto(piecesOf("3 4 5", 2), {}, list);
+  EXPECT_EQ(list, (std::vector<std::int32_t>{4, 5, 0}));
+  EXPECT_EQ(list.data(), storage);
+  readValuesInto(piecesOf("", 2), {}, list);
+  EXPECT_TRUE(list.empty());
+  readValuesInto(piecesOf("4 5", 2), kNoCount, list);
+  EXPECT_EQ(list, (std::vector<std::int32_t>{4, 5}));
+  EXPECT_THROW(readValuesInto(piecesOf("2 1 2 3", 2), kStrict, list), InputError);
+}
+
 }  // namespace
 }  // namespace catorder

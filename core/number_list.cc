@@ -8,8 +8,6 @@
 
 #include "core/input_files.h"
 #include "core/list_reader.h"
-#include "core/list_writer.h"
-#include "core/parallel.h"
 #include "core/parallel_reader.h"
 #include "core/parallel_writer.h"
 #include "core/thread_count.h"
@@ -30,14 +28,7 @@ void readList(const Options& options) {
 
 void writeList(const Options& options) {
   const std::span<const std::int32_t> values = std::span(d).first(static_cast<std::size_t>(n));
-  // The threads are only worth starting for a long list; the text is the same either way.
-  const int threads = values.size() >= kMinParallelWriteValues ? threadCount(options) : 1;
-  if (threads > 1) {
-    Crew crew(threads);
-    writeValuesInParallel(STDOUT_FILENO, values, options.newline, crew);
-  } else {
-    writeValues(STDOUT_FILENO, values, options.newline);
-  }
+  writeValuesOnThreads(STDOUT_FILENO, values, options.newline, threadCount(options));
 }
 
 }  // namespace catorder

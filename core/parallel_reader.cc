@@ -28,6 +28,11 @@ constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // The first read of a counted list asks for this much: enough for the count, which alone tells
 // whether the threads will pay, and little enough that a short list costs nothing more.
 constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
+// With threads, a counted list read by one thread has its pages mapped ahead of that thread from
+// this many values on, by at most so many threads: below, there are too few pages to be worth
+// a thread, and more threads only contend for the system's page allocator.
+constexpr std::size_t kMinMappedValues = std::size_t{1} << 17;
+constexpr int kMostMappingThreads = 3;
 // Values without a count are kept in chunks of this many until the end, so that growing the
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
@@ -170,7 +175,7 @@ class ParallelReader {
     if (crew_ == nullptr) {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
-      if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return handOverAll();
+      if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return readOnThisThread();
       crew_ = &ownCrew_.emplace(threads_);
     }
     if (rules_.counted) {
@@ -402,32 +407,55 @@ class ParallelReader {
     return values;
   }
 
-  // readValues reads on from the current window's byte at, with taken values before it. When
-  // the next window has been read ahead, its bytes (the carried item from cut on, and more)
-  // follow the current window's up to cut.
-  // readValues reads all of the input, from its start.
-  std::vector<std::int32_t> handOverAll() {
-    countTaken_ = false;
-    return handOver(0, 0);
-  }
-
-  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
-                                     std::size_t cut = std::string_view::npos) {
+  // The input as readValues must see it to go on from the current window's byte at, with taken
+  // values before it. When the next window has been read ahead, its bytes (the carried item from
+  // cut on, and more) follow the current window's up to cut. Before the count is taken nothing is
+  // replayed: the input is read from its start.
+  [[nodiscard]] Replay replayFrom(std::size_t at, std::size_t taken, std::size_t cut) const {
     const char* const bytes = windows_[current_].get();
     const std::size_t end = aheadRead_ ? cut : size_;
-    // Before the count is taken nothing is replayed: the input is read from its start.
-    Replay replay(
-        countTaken_ ? std::to_string(count_) + " " : "", taken,
+    return {
+        countTaken_ ? std::to_string(count_) + " " : "",
+        taken,
         std::string_view(bytes + at, end - at),
         aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
-        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_});
-    std::vector<std::int32_t> values = readValues(replay, rules_);
+        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_}};
+  }
+
+  // readValues reads on from the current window's byte at, with taken values before it.
+  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
+                                     std::size_t cut = std::string_view::npos) {
+    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_);
     if (rules_.counted) {
       std::copy_n(values_.begin(), taken, values.begin());
     } else {
       chunks_.copyTo(values.data(), taken);
     }
     return values;
+  }
+
+  // readValues reads all of the input, from its start.
+  std::vector<std::int32_t> handOverAll() {
+    countTaken_ = false;
+    return handOver(0, 0);
+  }
+
+  // As handOverAll, on this thread. Meanwhile, when the count is long enough, other threads map
+  // the list's pages, which this one would otherwise fault in one at a time as it fills them.
+  std::vector<std::int32_t> readOnThisThread() {
+    if (!rules_.counted || count_ < kMinMappedValues || threads_ < 2) return handOverAll();
+    countTaken_ = false;
+    try {
+      values_.reserve(count_);
+    } catch (const std::bad_alloc&) {
+      return handOverAll();  // readValues says so, in its words.
+    }
+    {
+      const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
+                                         std::min(threads_ - 1, kMostMappingThreads));
+      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_);
+    }
+    return std::move(values_);
   }
 
   // Ordered by size, so that the object has no holes.

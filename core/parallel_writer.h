@@ -15,7 +15,7 @@ inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
 
 // Shorter lists are written by one thread, with writeValues: waking the others costs more than
 // it saves.
-inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 21;
+inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
 
 // Writes the same bytes as writeValues (core/list_writer.h): the values in decimal, back to back,
 // and a line break at the end when newline is set. The crew's threads format parts of
@@ -24,6 +24,12 @@ inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 21;
 // writes from the calling thread. When a write fails, nothing after it is written.
 // Throws Failure("write error: <reason>").
 void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew);
+
+// As above on up to `threads` threads, started only for kMinParallelWriteValues values or more
+// whose text is a few MiB or more; other lists, and any list with one thread, are written by
+// writeValues alone.
+// REQUIRES: threads >= 1.
+void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads);
 
 }  // namespace catorder
 

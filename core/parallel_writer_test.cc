@@ -60,6 +60,28 @@ TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {
   }
 }
 
+// Whether the threads start depends on how long the text is: short texts stay on one thread,
+// long ones go to the threads, and both must come out as one thread writes them.
+TEST(WriteValuesOnThreads, WritesWhatOneThreadWritesOnEitherPath) {
+  std::mt19937 random(6);
+  constexpr std::size_t kLong = std::size_t{1} << 19;
+  const std::vector<std::int32_t> lists[] = {
+      testing::randomValues(random, kLong, 0, 9),
+      testing::randomValues(random, kLong, 100000000, 999999999),
+      testing::randomValues(random, kLong, kMin, kMax),
+  };
+  for (const auto& values : lists) {
+    for (const bool newline : {false, true}) {
+      const std::string expected = writtenText([&](int fd) { writeValues(fd, values, newline); });
+      for (const int threads : {1, 3, 16}) {
+        EXPECT_EQ(writtenText([&](int fd) { writeValuesOnThreads(fd, values, newline, threads); }),
+                  expected)
+            << expected.size() << " bytes, newline " << newline << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
 TEST(WriteValuesInParallel, ReportsAFullDevice) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

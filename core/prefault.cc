@@ -4,42 +4,92 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <system_error>
 
 namespace catorder {
 namespace {
 
 // Below this a single thread faults the pages about as fast as a crew is woken.
 constexpr std::size_t kMinBytesAThread = std::size_t{1} << 20;
+// The background threads take the memory in pieces of this size, the last one first.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 
-}  // namespace
+// The whole pages within [address, address + bytes): [first, end), empty when there are none or
+// the system cannot map pages ahead.
+struct Pages {
+  std::uintptr_t first = 0;
+  std::uintptr_t end = 0;
+};
 
-void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
+Pages wholePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) return;
+  if (pageSize <= 0) return {};
   const auto page = static_cast<std::uintptr_t>(pageSize);
   // madvise takes whole pages; the partial ones at the ends are left to the first writes.
   const auto start = reinterpret_cast<std::uintptr_t>(address);
   const std::uintptr_t first = (start + page - 1) / page * page;
   const std::uintptr_t end = (start + bytes) / page * page;
-  if (end <= first) return;
-  const std::size_t pages = (end - first) / page;
+  if (end > first) return {first, end};
+#endif
+  return {};
+}
+
+void populate(std::uintptr_t from, std::uintptr_t to) {
+#ifdef MADV_POPULATE_WRITE
+  // A refusal (an old kernel, memory short) leaves the pages to be faulted when written.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
+  static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+#else
+  static_cast<void>(from);
+  static_cast<void>(to);
+#endif
+}
+
+}  // namespace
+
+void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
+  const Pages whole = wholePages(address, bytes);
+  const std::uintptr_t first = whole.first;
+  const std::uintptr_t end = whole.end;
+  if (end == first) return;
+  const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t pages = (end - first) / pageSize;
   const std::size_t parts =
       std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(crew.threads()),
                                                      (end - first) / kMinBytesAThread));
   crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
-    const std::uintptr_t from = first + pages * part / parts * page;
-    const std::uintptr_t to = first + pages * (part + 1) / parts * page;
-    // A refusal (an old kernel, memory short) leaves the pages to be faulted when written.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
-    static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+    populate(first + pages * part / parts * pageSize,
+             first + pages * (part + 1) / parts * pageSize);
   });
-#else
-  static_cast<void>(address);
-  static_cast<void>(bytes);
-  static_cast<void>(crew);
-#endif
+}
+
+PrefaultInBackground::PrefaultInBackground(void* address, std::size_t bytes, int threads) {
+  const Pages whole = wholePages(address, bytes);
+  const std::uintptr_t first = whole.first;
+  const std::uintptr_t end = whole.end;
+  if (end == first) return;
+  first_ = first;
+  const std::size_t length = end - first;
+  pieces_ = (length + kPieceBytes - 1) / kPieceBytes;
+  const std::size_t wanted =
+      std::min(static_cast<std::size_t>(std::max(threads, 0)), length / kMinBytesAThread + 1);
+  threads_.reserve(wanted);
+  for (std::size_t t = 0; t < wanted; ++t) {
+    try {
+      threads_.emplace_back([this, end](const std::stop_token& stop) {
+        for (;;) {
+          if (stop.stop_requested()) return;
+          const std::size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
+          if (taken >= pieces_) return;
+          const std::size_t piece = pieces_ - 1 - taken;
+          populate(first_ + piece * kPieceBytes, std::min(end, first_ + (piece + 1) * kPieceBytes));
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // No more threads to be had: the pages are mapped by those there are, or written.
+    }
+  }
 }
 
 }  // namespace catorder

@@ -1,19 +1,42 @@
 #ifndef CATORDER_CORE_PREFAULT_H_
 #define CATORDER_CORE_PREFAULT_H_
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "core/parallel.h"
 
 namespace catorder {
 
-// Has the system map the whole pages of the `bytes` bytes at `address`, split among the crew's
-// threads, so that the first writes there find them mapped. A page fault can cost a few
-// microseconds (on virtual machines), and a thread that first touches a list of 10^7 values alone
-// then spends tens of milliseconds in them; mapped by all threads at once, the same pages take
-// a few. The memory's contents are left as they are. Where the system cannot (Linux before 5.14,
-// other systems) it does nothing.
+// A page fault can cost a few microseconds (on virtual machines), and a thread that first
+// touches a list of millions of values alone then spends milliseconds in them: these have the
+// system map whole pages ahead of the writes, on other threads. The memory's contents are left
+// as they are. Where the system cannot (Linux before 5.14, other systems) they do nothing.
+
+// Maps the pages of the `bytes` bytes at `address`, split among the crew's threads.
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);
+
+// Maps the pages of the `bytes` bytes at `address` on up to `threads` threads of its own while
+// the caller goes on, the last pages first, so that a caller filling the memory from its start
+// finds them mapped; when destroyed, stops and joins the threads. The memory must stay allocated
+// until then.
+class PrefaultInBackground {
+ public:
+  PrefaultInBackground(void* address, std::size_t bytes, int threads);
+  PrefaultInBackground(const PrefaultInBackground&) = delete;
+  PrefaultInBackground& operator=(const PrefaultInBackground&) = delete;
+  ~PrefaultInBackground() = default;
+
+ private:
+  std::uintptr_t first_ = 0;
+  std::size_t pieces_ = 0;
+  std::atomic<std::size_t> taken_{0};
+  // Last, so that the threads are stopped and joined before anything they use goes.
+  std::vector<std::jthread> threads_;
+};
 
 }  // namespace catorder
 

@@ -33,5 +33,23 @@ TEST(PrefaultInParallel, LeavesEveryByteAsItWas) {
   }
 }
 
+TEST(PrefaultInBackground, LeavesEveryByteAsItWasAndStopsWhenDestroyed) {
+  std::vector<unsigned char> memory((std::size_t{9} << 20) + 123);
+  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i % 251);
+  const std::vector<unsigned char> before = memory;
+  for (const int threads : {0, 1, 3}) {
+    {
+      const PrefaultInBackground mapping(memory.data() + 5, memory.size() - 5, threads);
+      // Written while the threads map the pages.
+      for (std::size_t i = 0; i < memory.size(); i += 4096) memory[i] ^= 0xff;
+    }
+    for (std::size_t i = 0; i < memory.size(); i += 4096) memory[i] ^= 0xff;
+    ASSERT_EQ(memory, before) << threads << " threads";
+    // Destroyed at once, before the threads are through: it must stop and join them.
+    { const PrefaultInBackground mapping(memory.data(), memory.size(), threads); }
+    ASSERT_EQ(memory, before) << threads << " threads, destroyed at once";
+  }
+}
+
 }  // namespace
 }  // namespace catorder
