@@ -557,6 +557,62 @@ def ratio_table(runner, rows, medians):
     return lines, tally
 
 
+def threads_table(rows, medians):
+    """The threads group at its largest size as one line a list: pivotcat's seconds on each
+    number of threads, with its ratio to plain, and the target of the default."""
+    scaling = [row for row in rows if row.group == "threads" and row.baseline.invocation == PLAIN]
+    if not scaling:
+        return []
+    invocations = list(dict.fromkeys(row.program.invocation for row in scaling))
+    default = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    default = min(default, 16)
+
+    def heading(invocation):
+        match = re.fullmatch(r"--threads=(\d+)", " ".join(invocation.args))
+        if not match:
+            return f"default ({default})"
+        return match.group(1) + (" thread" if match.group(1) == "1" else "")
+
+    against_one = {row.program.kind: row for row in rows
+                   if row.group == "threads" and row.baseline.invocation == PIVOTCAT}
+    middle = next(iter(against_one.values())).program.n if against_one else None
+    lines = [f"Threads at {scaling[0].program.n} values: pivotcat seconds, and in brackets the "
+             f"ratio to plain, on {os.cpu_count()} cores"
+             + (f"; then the default against one thread at {middle} values." if middle else "."),
+             "",
+             "| list | plain s | " + " | ".join(heading(i) for i in invocations) + " | target |"
+             + (f" default / 1 thread at {middle} | target |" if middle else ""),
+             "| --- | ---: | " + " | ".join("---:" for _ in invocations) + " | --- |"
+             + (" ---: | --- |" if middle else "")]
+    for kind in dict.fromkeys(row.program.kind for row in scaling):
+        of_kind = {row.program.invocation: row for row in scaling if row.program.kind == kind}
+        times = medians[timing_set(next(iter(of_kind.values())))]
+        plain = times.get(next(iter(of_kind.values())).baseline)
+        cells = [kind, f"{plain:.3f}" if plain else "no figure"]
+        target = ""
+        for invocation in invocations:
+            row = of_kind.get(invocation)
+            seconds = times.get(row.program) if row else None
+            if seconds is None or not plain:
+                cells.append("no figure")
+                continue
+            ratio = f"{seconds / plain:.2f}"
+            if row.target:
+                ratio = f"**{ratio}**"
+                target = str(row.target)
+            cells.append(f"{seconds:.3f} ({ratio})")
+        cells.append(target)
+        if middle:
+            row = against_one.get(kind)
+            times = medians[timing_set(row)] if row else {}
+            if row and row.program in times and row.baseline in times:
+                cells += [f"{times[row.program] / times[row.baseline]:.2f}", str(row.target or "")]
+            else:
+                cells += ["no figure", ""]
+        lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
 def memory_limits(unit):
     """(the target, the better figure or None) in KiB for one unit's peak memory."""
     n = unit.n
@@ -728,6 +784,7 @@ def main():
         print("Timings:", flush=True)
         medians = measure(runner, rows, runs)
         table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
+        scaling = threads_table(rows, medians)
         memory = memory_table(runner, rows, tally) if rows else []
         slow = f"; {SLOW_RUNS} for {', '.join(sorted(SLOW))}" if runs > SLOW_RUNS else ""
         short = f"10^{len(str(SHORT_N)) - 1}"
@@ -738,6 +795,8 @@ def main():
             "",
             *table,
         ]
+        if scaling:
+            summary += ["", *scaling]
         if memory:
             summary += ["", "Peak memory:", "", *memory]
         if tally:
