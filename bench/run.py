@@ -784,7 +784,7 @@ def main():
         print("Timings:", flush=True)
         medians = measure(runner, rows, runs)
         table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
-        scaling = threads_table(rows, medians)
+        threads_lines = threads_table(rows, medians)
         memory = memory_table(runner, rows, tally) if rows else []
         slow = f"; {SLOW_RUNS} for {', '.join(sorted(SLOW))}" if runs > SLOW_RUNS else ""
         short = f"10^{len(str(SHORT_N)) - 1}"
@@ -795,8 +795,8 @@ def main():
             "",
             *table,
         ]
-        if scaling:
-            summary += ["", *scaling]
+        if threads_lines:
+            summary += ["", *threads_lines]
         if memory:
             summary += ["", "Peak memory:", "", *memory]
         if tally:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/input_text.h"
+#include "core/prefault.h"
 #include "core/quote.h"
 
 namespace catorder {
@@ -253,6 +254,7 @@ class ChunkedList {
     } catch (const std::bad_alloc&) {
       outOfMemory(size, "");
     }
+    adviseHugePages(values.data(), size * sizeof(std::int32_t));
     for (std::unique_ptr<std::int32_t[]>& chunk : chunks_) {
       const std::size_t part = std::min(kChunkSize, size - values.size());
       values.insert(values.end(), chunk.get(), chunk.get() + part);
@@ -319,6 +321,7 @@ void readCounted(ByteStream& in, bool strict, std::vector<std::int32_t>& values)
   } catch (const std::bad_alloc&) {
     outOfMemory(static_cast<std::size_t>(count), "");
   }
+  adviseHugePages(values.data(), static_cast<std::size_t>(count) * sizeof(std::int32_t));
   const auto push = [&values](std::int32_t value) { values.push_back(value); };
   for (std::int64_t index = 1; index <= count; ++index) {
     index += in.fastIntegers(push, count - (index - 1));

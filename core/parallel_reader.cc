@@ -185,6 +185,7 @@ class ParallelReader {
         return handOverAll();  // readValues says so, in its words.
       }
       // Sized by one thread, a long list would take its page faults on that thread alone.
+      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
       prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
       values_.resize(count_);
     }
@@ -450,6 +451,7 @@ class ParallelReader {
     } catch (const std::bad_alloc&) {
       return handOverAll();  // readValues says so, in its words.
     }
+    adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
     {
       const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
                                          std::min(threads_ - 1, kMostMappingThreads));

@@ -27,7 +27,8 @@ inline constexpr std::size_t kMinParallelReadValues = std::size_t{1} << 21;
 
 // As above on up to `threads` threads, started only for a counted list of kMinParallelReadValues
 // or more, or input without a count longer than one window; shorter input, and any input with
-// one thread, is read by readValues alone.
+// one thread, is read by readValues alone. While it does, other threads map the memory of a
+// counted list of 2^17 values or more (core/prefault.h).
 // REQUIRES: threads >= 1.
 [[nodiscard]] std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read,
                                                             ReadRules rules, int threads);

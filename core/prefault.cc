@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kMinBytesAThread = std::size_t{1} << 20;
 // The background threads take the memory in pieces of this size, the last one first.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+// Smaller memory holds at most one whole huge page.
+constexpr std::size_t kMinHugePageBytes = std::size_t{4} << 20;
 
 // The whole pages within [address, address + bytes): [first, end), empty when there are none or
 // the system cannot map pages ahead.
@@ -47,6 +49,22 @@ void populate(std::uintptr_t from, std::uintptr_t to) {
 }
 
 }  // namespace
+
+void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (bytes < kMinHugePageBytes) return;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const auto page = static_cast<std::uintptr_t>(pageSize);
+  // madvise takes whole pages; the system makes huge pages of the aligned ones among them.
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes) / page * page;
+  // A refusal (huge pages turned off) leaves the memory to ordinary pages.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
+  static_cast<void>(madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));
+#endif
+}
 
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
   const Pages whole = wholePages(address, bytes);

@@ -13,8 +13,13 @@ namespace catorder {
 
 // A page fault can cost a few microseconds (on virtual machines), and a thread that first
 // touches a list of millions of values alone then spends milliseconds in them: these have the
-// system map whole pages ahead of the writes, on other threads. The memory's contents are left
-// as they are. Where the system cannot (Linux before 5.14, other systems) they do nothing.
+// system take fewer faults, or take them ahead of the writes on other threads. The memory's
+// contents are left as they are. Where the system cannot (without transparent huge pages, Linux
+// before 5.14, other systems) they do nothing.
+
+// Asks the system to back the `bytes` bytes at `address` with huge pages (2 MiB on x86-64), so
+// that filling them takes one fault for hundreds of pages; for less than 4 MiB it does nothing.
+void adviseHugePages(void* address, std::size_t bytes);
 
 // Maps the pages of the `bytes` bytes at `address`, split among the crew's threads.
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);

@@ -33,6 +33,16 @@ TEST(PrefaultInParallel, LeavesEveryByteAsItWas) {
   }
 }
 
+TEST(AdviseHugePages, LeavesEveryByteAsItWas) {
+  std::vector<unsigned char> memory((std::size_t{9} << 20) + 123);
+  for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i % 251);
+  const std::vector<unsigned char> before = memory;
+  for (const std::size_t offset : {0u, 3u, 4096u})
+    adviseHugePages(memory.data() + offset, memory.size() - offset);
+  adviseHugePages(memory.data(), 10);
+  EXPECT_EQ(memory, before);
+}
+
 TEST(PrefaultInBackground, LeavesEveryByteAsItWasAndStopsWhenDestroyed) {
   std::vector<unsigned char> memory((std::size_t{9} << 20) + 123);
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i % 251);

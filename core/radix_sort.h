@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/prefault.h"
 
 namespace catorder {
 
@@ -275,6 +276,7 @@ requires std::is_invocable_r_v<std::uint64_t, const Key&, std::int32_t>
 void radixSortByKey(std::span<std::int32_t> values, const Key& key, Crew& crew) {
   if (values.size() <= 1) return;
   const auto scratch = std::make_unique_for_overwrite<std::int32_t[]>(values.size());
+  adviseHugePages(scratch.get(), values.size() * sizeof(std::int32_t));
   std::vector<radix_detail::EntryRoom> rooms(static_cast<std::size_t>(crew.threads()));
   radix_detail::sortParallel(values.data(), scratch.get(), values.size(), key, crew, rooms);
 }

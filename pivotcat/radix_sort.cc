@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/order_key.h"
+#include "core/prefault.h"
 
 // The comparison form: the order key, one 64-bit integer per value that sorts as the wide
 // comparison does, so the list can be sorted by its keys' bits instead of by comparisons. The
@@ -194,6 +195,7 @@ void radixSort(std::span<std::int32_t> values) {
   // spreads both.
   // Not zeroed: every element is written before it is read.
   const auto spare = std::make_unique_for_overwrite<std::int32_t[]>(count);
+  adviseHugePages(spare.get(), count * sizeof(std::int32_t));
   std::uint32_t* const bounds = buffers.bounds(0);
   distribute(values.data(), spare.get(), count, 64 - kMaxDigitBits, kMaxDigitBits, sortKey, bounds,
              buffers.next.data());
