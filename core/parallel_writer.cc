@@ -21,9 +21,10 @@ constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits1
 constexpr std::size_t kMostWriteThreads = 8;
 // A part's text, and the line break after the last part.
 constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
-// Formatting on threads pays from about this much text on. Measured here at 2^20 values: two
-// digits each (2.9 MB) were 9% slower on threads than on one, four digits (4.8 MB) 3% faster,
-// nine digits (10 MB) 9% faster.
+// Formatting on threads pays from about this much text a thread. Measured here at 2^20 values,
+// on 8 threads: two digits each (2.9 MB) were 9% slower than on one, four digits (4.8 MB) 3%
+// faster, nine digits (10 MB) 9% faster; and while other work kept the machine's cores busy,
+// 10 MB were 15% faster on two threads than on eight.
 constexpr std::size_t kMinParallelWriteBytes = std::size_t{4} << 20;
 // The values whose texts tell how long the whole text is.
 constexpr std::size_t kSampledValues = 1024;
@@ -115,13 +116,16 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool ne
 }
 
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads) {
-  if (threads <= 1 || values.size() < kMinParallelWriteValues ||
-      estimatedTextBytes(values) < kMinParallelWriteBytes) {
+  const std::size_t bytes =
+      threads > 1 && values.size() >= kMinParallelWriteValues ? estimatedTextBytes(values) : 0;
+  // A thread for every kMinParallelWriteBytes of text, and no more than the formatting can use.
+  const std::size_t helpers = std::min(
+      {static_cast<std::size_t>(threads), kMostWriteThreads, bytes / kMinParallelWriteBytes});
+  if (helpers <= 1) {
     writeValues(fd, values, newline);
     return;
   }
-  // No more threads than the formatting can use.
-  Crew crew(static_cast<int>(std::min(static_cast<std::size_t>(threads), kMostWriteThreads)));
+  Crew crew(static_cast<int>(helpers));
   writeValuesInParallel(fd, values, newline, crew);
 }
 

@@ -25,9 +25,9 @@ inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
 // Throws Failure("write error: <reason>").
 void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew);
 
-// As above on up to `threads` threads, started only for kMinParallelWriteValues values or more
-// whose text is a few MiB or more; other lists, and any list with one thread, are written by
-// writeValues alone.
+// As above on up to `threads` threads, started only for kMinParallelWriteValues values or more,
+// and one for every 4 MiB of their text (judged from a sample of the values); other lists, and
+// any list with one thread, are written by writeValues alone.
 // REQUIRES: threads >= 1.
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads);
 

@@ -64,11 +64,12 @@ TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {
 // long ones go to the threads, and both must come out as one thread writes them.
 TEST(WriteValuesOnThreads, WritesWhatOneThreadWritesOnEitherPath) {
   std::mt19937 random(6);
-  constexpr std::size_t kLong = std::size_t{1} << 19;
+  constexpr std::size_t kLong = std::size_t{1} << 20;
   const std::vector<std::int32_t> lists[] = {
-      testing::randomValues(random, kLong, 0, 9),
-      testing::randomValues(random, kLong, 100000000, 999999999),
-      testing::randomValues(random, kLong, kMin, kMax),
+      testing::randomValues(random, kLong, 0, 9),                  // 1 MiB: one thread
+      testing::randomValues(random, kLong / 2, kMin, kMax),        // 5.6 MiB: one thread
+      testing::randomValues(random, kLong, 100000000, 999999999),  // 9 MiB: two threads
+      testing::randomValues(random, kLong, kMin, kMax),            // 11 MiB: two threads
   };
   for (const auto& values : lists) {
     for (const bool newline : {false, true}) {
