@@ -212,6 +212,7 @@ class Runner:
         self.broken = {}  # Unit or Invocation -> why it gives no figure; never run again
         self.peaks = {}  # Unit -> peak resident KiB
         self.digests = {}  # Unit -> sha256 of its output
+        self.rounds = {}  # Unit -> its seconds in each round of interleaved(), None where it gave none
 
     def accepts(self, invocation):
         """Whether the program takes its arguments: a tiny list must give exit status 0."""
@@ -278,16 +279,30 @@ class Runner:
     def interleaved(self, units, runs):
         """Median seconds of each unit's runs, taken in turn: A B C A B C ... A unit that breaks
         drops out; the others go on."""
-        samples = {unit: [] for unit in units}
+        rounds = {unit: [] for unit in units}
         for round_ in range(max(runs(unit) for unit in units)):
             for unit in units:
+                seconds = None
                 if round_ < runs(unit) and not self.why_not(unit):
                     try:
-                        samples[unit].append(self.run(unit))
+                        seconds = self.run(unit)
                     except Broken:
                         pass
-        return {unit: statistics.median(s) for unit, s in samples.items()
-                if s and not self.why_not(unit)}
+                rounds[unit].append(seconds)
+        self.rounds.update(rounds)
+        medians = {}
+        for unit, seconds in rounds.items():
+            taken = [s for s in seconds if s is not None]
+            if taken and not self.why_not(unit):
+                medians[unit] = statistics.median(taken)
+        return medians
+
+    def ratio(self, program, baseline):
+        """program / baseline as the median of the rounds' own ratios: a drift of the machine's
+        speed over the rounds moves both runs of a round alike, and so cancels."""
+        pairs = [a / b for a, b in zip(self.rounds.get(program, []), self.rounds.get(baseline, []))
+                 if a is not None and b is not None]
+        return statistics.median(pairs) if pairs else None
 
 
 def build():
@@ -331,10 +346,11 @@ class Target:
     def __str__(self):
         return f">= {self.limit:g} x faster" if self.faster else f"<= {self.limit:g}"
 
-    def met(self, program_s, baseline_s):
+    def met(self, ratio):
+        """ratio: program / baseline."""
         if self.faster:
-            return baseline_s / program_s >= self.limit
-        return program_s / baseline_s <= self.limit
+            return 1 / ratio >= self.limit
+        return ratio <= self.limit
 
 
 @dataclass
@@ -543,10 +559,11 @@ def ratio_table(runner, rows, medians):
                 tally["not measured"] += 1
         else:
             t_a, t_b = times[row.program], times[row.baseline]
-            ratio = f"{t_b / t_a:.1f} x faster" if row.faster() else f"{t_a / t_b:.2f}"
+            paired = runner.ratio(row.program, row.baseline) or t_a / t_b
+            ratio = f"{1 / paired:.1f} x faster" if row.faster() else f"{paired:.2f}"
             met = ""
             if row.target:
-                met = "yes" if row.target.met(t_a, t_b) else "**no**"
+                met = "yes" if row.target.met(paired) else "**no**"
                 tally["met" if met == "yes" else "missed"] += 1
             try:
                 peak = mib(runner.peak(row.program))
@@ -557,7 +574,7 @@ def ratio_table(runner, rows, medians):
     return lines, tally
 
 
-def threads_table(rows, medians):
+def threads_table(runner, rows, medians):
     """The threads group at its largest size as one line a list: pivotcat's seconds on each
     number of threads, with its ratio to plain, and the target of the default."""
     scaling = [row for row in rows if row.group == "threads" and row.baseline.invocation == PLAIN]
@@ -596,7 +613,7 @@ def threads_table(rows, medians):
             if seconds is None or not plain:
                 cells.append("no figure")
                 continue
-            ratio = f"{seconds / plain:.2f}"
+            ratio = f"{runner.ratio(row.program, row.baseline) or seconds / plain:.2f}"
             if row.target:
                 ratio = f"**{ratio}**"
                 target = str(row.target)
@@ -606,7 +623,9 @@ def threads_table(rows, medians):
             row = against_one.get(kind)
             times = medians[timing_set(row)] if row else {}
             if row and row.program in times and row.baseline in times:
-                cells += [f"{times[row.program] / times[row.baseline]:.2f}", str(row.target or "")]
+                paired = runner.ratio(row.program, row.baseline)
+                cells += [f"{paired or times[row.program] / times[row.baseline]:.2f}",
+                          str(row.target or "")]
             else:
                 cells += ["no figure", ""]
         lines.append("| " + " | ".join(cells) + " |")
@@ -784,14 +803,14 @@ def main():
         print("Timings:", flush=True)
         medians = measure(runner, rows, runs)
         table, tally = ratio_table(runner, rows, medians) if rows else ([], {})
-        threads_lines = threads_table(rows, medians)
+        threads_lines = threads_table(runner, rows, medians)
         memory = memory_table(runner, rows, tally) if rows else []
         slow = f"; {SLOW_RUNS} for {', '.join(sorted(SLOW))}" if runs > SLOW_RUNS else ""
         short = f"10^{len(str(SHORT_N)) - 1}"
         summary = [
             f"Machine: {machine()}. Commit {commit()}. Medians of {runs} interleaved runs "
-            f"({runs * SHORT_RUNS_FACTOR} on lists of at most {short} values{slow}); "
-            f"output to /dev/null.",
+            f"({runs * SHORT_RUNS_FACTOR} on lists of at most {short} values{slow}); a ratio is "
+            f"the median of the rounds' own ratios; output to /dev/null.",
             "",
             *table,
         ]
