@@ -12,21 +12,14 @@
 
 #include "core/quote.h"
 #include "tests/support/plain_reader.h"
+#include "tests/support/text_source.h"
 
 namespace catorder {
 namespace {
 
-using Kind = InputError::Kind;
+using testing::textInPieces;
 
-// Serves text in pieces of at most piece bytes, as a pipe might.
-BlockReader piecesOf(const std::string& text, std::size_t piece) {
-  return [&text, piece, offset = std::size_t{0}](char* buf, std::size_t size) mutable {
-    const std::size_t count = std::min({piece, size, text.size() - offset});
-    std::memcpy(buf, text.data() + offset, count);
-    offset += count;
-    return count;
-  };
-}
+using Kind = InputError::Kind;
 
 // Serves the first split bytes of text, then the rest.
 BlockReader splitAt(const std::string& text, std::size_t split) {
@@ -77,7 +70,7 @@ TEST_P(ReadValues, WholeAndByteByByte) {
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.input.size() + 1}) {
     SCOPED_TRACE(::testing::Message() << "pieces of " << piece << " bytes");
     try {
-      const std::vector<std::int32_t> values = readValues(piecesOf(c.input, piece), c.rules);
+      const std::vector<std::int32_t> values = readValues(textInPieces(c.input, piece), c.rules);
       EXPECT_FALSE(c.error.has_value()) << "accepted, read " << values.size() << " values";
       EXPECT_EQ(values, c.values);
     } catch (const InputError& error) {
@@ -252,7 +245,7 @@ TEST(ReadValues, EverySplitAsThePlainReader) {
       }
       for (std::size_t piece = 1; piece <= 40; ++piece) {
         SCOPED_TRACE(::testing::Message() << "pieces of " << piece << " bytes");
-        expectAsPlainReader(input, rules, piecesOf(input, piece));
+        expectAsPlainReader(input, rules, textInPieces(input, piece));
       }
     }
   }
@@ -291,7 +284,7 @@ TEST(ReadValues, RandomItemsAsThePlainReader) {
     for (const ReadRules rules : kAllRules) {
       SCOPED_TRACE(::testing::Message() << describe(rules) << ": " << input);
       for (const std::size_t piece : {std::size_t{29}, std::size_t{64}, std::size_t{4096}}) {
-        expectAsPlainReader(input, rules, piecesOf(input, piece));
+        expectAsPlainReader(input, rules, textInPieces(input, piece));
       }
     }
   }
@@ -312,7 +305,7 @@ TEST(ReadValues, NoCountLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     try {
-      EXPECT_EQ(readValues(piecesOf(c.input, 2), kNoCount, 3),
+      EXPECT_EQ(readValues(textInPieces(c.input, 2), kNoCount, 3),
                 (std::vector<std::int32_t>{1, 2, 3}));
       EXPECT_FALSE(c.error.has_value());
     } catch (const InputError& error) {
@@ -325,9 +318,9 @@ TEST(ReadValues, NoCountLimit) {
   // Met by values that the eight-byte path reads.
   std::string longList;
   for (int i = 0; i < 40; ++i) longList += "1234567 ";
-  EXPECT_EQ(readValues(piecesOf(longList, 4096), kNoCount, 40).size(), 40U);
+  EXPECT_EQ(readValues(textInPieces(longList, 4096), kNoCount, 40).size(), 40U);
   try {
-    static_cast<void>(readValues(piecesOf(longList, 4096), kNoCount, 20));
+    static_cast<void>(readValues(textInPieces(longList, 4096), kNoCount, 20));
     ADD_FAILURE() << "40 values read with a limit of 20";
   } catch (const InputError& error) {
     EXPECT_EQ(error.kind(), Kind::kTooManyValues);
@@ -335,7 +328,7 @@ TEST(ReadValues, NoCountLimit) {
     EXPECT_STREQ(error.what(), "more than 20 values");
   }
   // The limit is for lists without a count only.
-  EXPECT_EQ(readValues(piecesOf("4 1 2 3 4", 2), kCounted, 3).size(), 4U);
+  EXPECT_EQ(readValues(textInPieces("4 1 2 3 4", 2), kCounted, 3).size(), 4U);
 }
 
 TEST(ReadValues, NoCountListsSpanManyChunks) {
@@ -350,17 +343,18 @@ TEST(ReadValues, NoCountListsSpanManyChunks) {
     values += count % 10 == 9 ? '\n' : ' ';
   }
   const std::string counted = std::to_string(count) + "\n" + values;
-  const std::vector<std::int32_t> expected = readValues(piecesOf(counted, 1 << 17));
+  const std::vector<std::int32_t> expected = readValues(textInPieces(counted, 1 << 17));
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(count));
-  EXPECT_EQ(readValues(piecesOf(values, 1 << 17), kNoCount), expected);
-  EXPECT_EQ(readValues(piecesOf(values, 1000), kNoCount), expected);
+  EXPECT_EQ(readValues(textInPieces(values, 1 << 17), kNoCount), expected);
+  EXPECT_EQ(readValues(textInPieces(values, 1000), kNoCount), expected);
   EXPECT_EQ(testing::plainRead(counted, kMaxCount).values, expected);
   // Lists that fill their last chunk (of 2^18 values) exactly, or all but one, or one more.
   for (const std::size_t size :
        {std::size_t{1} << 18, (std::size_t{1} << 19) - 1, (std::size_t{1} << 19) + 1}) {
     std::string sevens;
     for (std::size_t i = 0; i < size; ++i) sevens += "7\n";
-    EXPECT_EQ(readValues(piecesOf(sevens, 1 << 17), kNoCount), std::vector<std::int32_t>(size, 7));
+    EXPECT_EQ(readValues(textInPieces(sevens, 1 << 17), kNoCount),
+              std::vector<std::int32_t>(size, 7));
   }
 }
 
@@ -368,7 +362,7 @@ TEST(ReadValues, StopsReadingAfterTheLastValue) {
   // The reader may look one byte past the last digit, but asks for no block after that.
   int calls = 0;
   const std::string text = "2 1 2 ";
-  auto read = piecesOf(text, 1);
+  auto read = textInPieces(text, 1);
   const std::vector<std::int32_t> values = readValues([&](char* buf, std::size_t size) {
     ++calls;
     return read(buf, size);
@@ -383,14 +377,14 @@ TEST(ReadValuesInto, FillsTheListsOwnStorage) {
   std::vector<std::int32_t> list(50, 9);
   list.reserve(1000);
   const std::int32_t* const storage = list.data();
-  readValuesInto(piecesOf("3 4 5", 2), {}, list);
+  readValuesInto(textInPieces("3 4 5", 2), {}, list);
   EXPECT_EQ(list, (std::vector<std::int32_t>{4, 5, 0}));
   EXPECT_EQ(list.data(), storage);
-  readValuesInto(piecesOf("", 2), {}, list);
+  readValuesInto(textInPieces("", 2), {}, list);
   EXPECT_TRUE(list.empty());
-  readValuesInto(piecesOf("4 5", 2), kNoCount, list);
+  readValuesInto(textInPieces("4 5", 2), kNoCount, list);
   EXPECT_EQ(list, (std::vector<std::int32_t>{4, 5}));
-  EXPECT_THROW(readValuesInto(piecesOf("2 1 2 3", 2), kStrict, list), InputError);
+  EXPECT_THROW(readValuesInto(textInPieces("2 1 2 3", 2), kStrict, list), InputError);
 }
 
 }  // namespace

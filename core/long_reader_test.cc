@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,22 +9,15 @@
 
 #include "tests/support/long_arrangement.h"
 #include "tests/support/plain_long_reader.h"
+#include "tests/support/text_source.h"
 
 namespace catorder {
 namespace {
 
+using testing::textInPieces;
+
 using Kind = LongInputError::Kind;
 using testing::textsOf;
-
-// Serves text in pieces of at most piece bytes, as a pipe might.
-BlockReader piecesOf(const std::string& text, std::size_t piece) {
-  return [&text, piece, offset = std::size_t{0}](char* buf, std::size_t size) mutable {
-    const std::size_t count = std::min({piece, size, text.size() - offset});
-    std::memcpy(buf, text.data() + offset, count);
-    offset += count;
-    return count;
-  };
-}
 
 constexpr ReadRules kCounted{};
 constexpr ReadRules kStrict{.counted = true, .strict = true};
@@ -61,7 +52,7 @@ TEST_P(ReadLongValues, WholeAndInPieces) {
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.input.size() + 1}) {
     SCOPED_TRACE(::testing::Message() << "pieces of " << piece << " bytes");
     try {
-      const LongList list = readLongValues(piecesOf(c.input, piece), c.rules);
+      const LongList list = readLongValues(textInPieces(c.input, piece), c.rules);
       EXPECT_FALSE(c.error.has_value()) << "accepted, read " << list.size() << " values";
       EXPECT_EQ(textsOf(list), c.texts);
     } catch (const LongInputError& error) {
@@ -149,7 +140,7 @@ TEST(ReadLongValuesTest, StopsReadingAfterTheLastValue) {
   // The reader may look one byte past the last digit, but asks for no block after that.
   int calls = 0;
   const std::string text = "2 1 2 ";
-  auto read = piecesOf(text, 1);
+  auto read = textInPieces(text, 1);
   const LongList list = readLongValues([&](char* buf, std::size_t size) {
     ++calls;
     return read(buf, size);
@@ -173,7 +164,7 @@ TEST(ReadLongValuesTest, AgreesWithThePlainReaderOnRandomInput) {
       const testing::PlainLongReading expected = testing::plainReadLong(input, rules, 100);
       try {
         const LongList list =
-            readLongValues(piecesOf(input, static_cast<std::size_t>(round % 5 + 1)), rules);
+            readLongValues(textInPieces(input, static_cast<std::size_t>(round % 5 + 1)), rules);
         ASSERT_FALSE(expected.error.has_value());
         ASSERT_EQ(textsOf(list), expected.texts);
       } catch (const LongInputError& error) {

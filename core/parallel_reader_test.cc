@@ -2,46 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/failure.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/text_source.h"
 
 namespace catorder {
 namespace {
 
-// Serves text in pieces of at most `piece` bytes, as a pipe would; then, when failing, a read
-// error instead of the end.
-BlockReader pieces(const std::string& text, std::size_t piece, bool failing = false) {
-  return [&text, piece, failing, at = std::size_t{0}](char* buf, std::size_t size) mutable {
-    const std::size_t n = std::min({size, piece, text.size() - at});
-    if (n == 0 && failing) throw Failure("read error: Input/output error");
-    std::memcpy(buf, text.data() + at, n);
-    at += n;
-    return n;
-  };
-}
-
-// The list, or the message of what was thrown instead.
-struct Outcome {
-  std::vector<std::int32_t> values;
-  std::string error;
-  bool operator==(const Outcome&) const = default;
-};
-
-template <class Read>
-Outcome outcomeOf(Read read) {
-  try {
-    return {read(), ""};
-  } catch (const Failure& failure) {
-    return {{}, failure.what()};
-  }
-}
+using testing::outcomeOf;
+using Outcome = testing::ReadOutcome;
 
 const struct {
   const char* name;
@@ -59,16 +32,16 @@ void expectSameAsOneThread(const std::string& name, const std::string& text,
   // A read that fails after the text must surface where one thread meets it, or not at all.
   for (const bool failing : {false, true}) {
     for (const auto& rules : kRules) {
-      const Outcome expected =
-          outcomeOf([&] { return readValues(pieces(text, 4096, failing), rules.rules); });
+      const Outcome expected = outcomeOf(
+          [&] { return readValues(testing::textInPieces(text, 4096, failing), rules.rules); });
       for (const int threads : {1, 3, 8}) {
         Crew crew(threads);
         for (const std::size_t window : windows) {
           const Outcome got = outcomeOf([&] {
-            return window == 0
-                       ? readValuesInParallel(pieces(text, 65536, failing), rules.rules, crew)
-                       : readValuesInParallel(pieces(text, 3000, failing), rules.rules, crew,
-                                              window);
+            return window == 0 ? readValuesInParallel(testing::textInPieces(text, 65536, failing),
+                                                      rules.rules, crew)
+                               : readValuesInParallel(testing::textInPieces(text, 3000, failing),
+                                                      rules.rules, crew, window);
           });
           ASSERT_EQ(got, expected)
               << name << ", " << rules.name << ", " << threads << " threads, window " << window

@@ -2,15 +2,14 @@
 // the values, or on the kind of error and the item it is in, under every set of reading rules
 // and however the bytes are split into blocks.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "core/long_reader.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/long_arrangement.h"
 #include "tests/support/plain_long_reader.h"
+#include "tests/support/text_source.h"
 
 namespace {
 
@@ -33,13 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       catorder::testing::plainReadLong(input, rules, kMaxCount);
   if (!expected.error && expected.count > kMaxCount) return 0;
 
-  std::size_t offset = 0;
-  const catorder::BlockReader read = [&](char* buf, std::size_t capacity) {
-    const std::size_t count = std::min({piece, capacity, input.size() - offset});
-    std::memcpy(buf, input.data() + offset, count);
-    offset += count;
-    return count;
-  };
+  const catorder::BlockReader read = catorder::testing::textInPieces(input, piece);
   try {
     const catorder::LongList list = catorder::readLongValues(read, rules);
     check(!expected.error);

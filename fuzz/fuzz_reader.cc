@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "core/quote.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/plain_reader.h"
+#include "tests/support/text_source.h"
 
 namespace {
 
@@ -34,13 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       catorder::testing::plainRead(input, kMaxCount, rules, maxValues);
   if (!expected.error && expected.count > kMaxCount) return 0;
 
-  std::size_t offset = 0;
-  const catorder::BlockReader read = [&](char* buf, std::size_t capacity) {
-    const std::size_t count = std::min({piece, capacity, input.size() - offset});
-    std::memcpy(buf, input.data() + offset, count);
-    offset += count;
-    return count;
-  };
+  const catorder::BlockReader read = catorder::testing::textInPieces(input, piece);
   try {
     const std::vector<std::int32_t> values = catorder::readValues(read, rules, maxValues);
     check(!expected.error);

@@ -2,15 +2,14 @@
 // list or the same message, with any window size, thread count and reading rules.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/failure.h"
 #include "core/list_reader.h"
 #include "core/parallel_reader.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/text_source.h"
 
 namespace {
 
@@ -18,31 +17,6 @@ using catorder::fuzz::check;
 
 // Keeps the lists that the fuzzer asks for small; larger counts only test the allocator.
 constexpr std::size_t kMaxCount = 100000;
-
-struct Outcome {
-  std::vector<std::int32_t> values;
-  std::string error;
-  bool operator==(const Outcome&) const = default;
-};
-
-template <class Read>
-Outcome outcomeOf(Read read) {
-  try {
-    return {read(), ""};
-  } catch (const catorder::Failure& failure) {
-    return {{}, failure.what()};
-  }
-}
-
-// Serves the input in pieces of `piece` bytes.
-catorder::BlockReader pieces(std::string_view input, std::size_t piece) {
-  return [input, piece, offset = std::size_t{0}](char* buf, std::size_t size) mutable {
-    const std::size_t n = std::min({piece, size, input.size() - offset});
-    std::memcpy(buf, input.data() + offset, n);
-    offset += n;
-    return n;
-  };
-}
 
 // A count that would only make the allocator work: the input's first item, as plain digits.
 bool hugeCount(std::string_view input) {
@@ -73,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static catorder::Crew crews[] = {catorder::Crew(1), catorder::Crew(2), catorder::Crew(3),
                                    catorder::Crew(4)};
-  const Outcome expected =
-      outcomeOf([&] { return catorder::readValues(pieces(input, 4096), rules); });
-  const Outcome got = outcomeOf([&] {
-    return catorder::readValuesInParallel(pieces(input, piece), rules, crews[threads - 1], window);
+  using catorder::testing::outcomeOf;
+  using catorder::testing::textInPieces;
+  const catorder::testing::ReadOutcome expected =
+      outcomeOf([&] { return catorder::readValues(textInPieces(input, 4096), rules); });
+  const catorder::testing::ReadOutcome got = outcomeOf([&] {
+    return catorder::readValuesInParallel(textInPieces(input, piece), rules, crews[threads - 1],
+                                          window);
   });
   check(got == expected);
   return 0;
