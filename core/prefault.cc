@@ -16,35 +16,35 @@ constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 // Smaller memory holds at most one whole huge page.
 constexpr std::size_t kMinHugePageBytes = std::size_t{4} << 20;
 
-// The whole pages within [address, address + bytes): [first, end), empty when there are none or
-// the system cannot map pages ahead.
+// Whether the system maps pages ahead when asked (Linux 5.14 and later).
+#ifdef MADV_POPULATE_WRITE
+constexpr bool kCanMapAhead = true;
+#else
+constexpr bool kCanMapAhead = false;
+#endif
+
+// The whole pages within [address, address + bytes), [first, end), and the page size; madvise
+// takes whole pages, so the partial ones at the ends are left to the first writes.
 struct Pages {
   std::uintptr_t first = 0;
   std::uintptr_t end = 0;
+  std::size_t size = 0;
+  [[nodiscard]] bool empty() const { return end <= first; }
 };
 
-Pages wholePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
+Pages wholePages(void* address, std::size_t bytes) {
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pageSize <= 0) return {};
   const auto page = static_cast<std::uintptr_t>(pageSize);
-  // madvise takes whole pages; the partial ones at the ends are left to the first writes.
   const auto start = reinterpret_cast<std::uintptr_t>(address);
-  const std::uintptr_t first = (start + page - 1) / page * page;
-  const std::uintptr_t end = (start + bytes) / page * page;
-  if (end > first) return {first, end};
-#endif
-  return {};
+  return {(start + page - 1) / page * page, (start + bytes) / page * page, page};
 }
 
-void populate(std::uintptr_t from, std::uintptr_t to) {
+void populate([[maybe_unused]] std::uintptr_t from, [[maybe_unused]] std::uintptr_t to) {
 #ifdef MADV_POPULATE_WRITE
-  // A refusal (an old kernel, memory short) leaves the pages to be faulted when written.
+  // A refusal (memory short) leaves the pages to be faulted when written.
   // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
   static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
-#else
-  static_cast<void>(from);
-  static_cast<void>(to);
 #endif
 }
 
@@ -53,42 +53,35 @@ void populate(std::uintptr_t from, std::uintptr_t to) {
 void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   if (bytes < kMinHugePageBytes) return;
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) return;
-  const auto page = static_cast<std::uintptr_t>(pageSize);
-  // madvise takes whole pages; the system makes huge pages of the aligned ones among them.
-  const auto start = reinterpret_cast<std::uintptr_t>(address);
-  const std::uintptr_t first = (start + page - 1) / page * page;
-  const std::uintptr_t end = (start + bytes) / page * page;
+  // The system makes huge pages of the aligned ones among the whole pages.
+  const Pages whole = wholePages(address, bytes);
+  if (whole.empty()) return;
   // A refusal (huge pages turned off) leaves the memory to ordinary pages.
   // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
-  static_cast<void>(madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));
+  void* const first = reinterpret_cast<void*>(whole.first);
+  static_cast<void>(madvise(first, whole.end - whole.first, MADV_HUGEPAGE));
 #endif
 }
 
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
   const Pages whole = wholePages(address, bytes);
-  const std::uintptr_t first = whole.first;
-  const std::uintptr_t end = whole.end;
-  if (end == first) return;
-  const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t pages = (end - first) / pageSize;
+  if (!kCanMapAhead || whole.empty()) return;
+  const std::size_t pages = (whole.end - whole.first) / whole.size;
   const std::size_t parts =
       std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(crew.threads()),
-                                                     (end - first) / kMinBytesAThread));
+                                                     (whole.end - whole.first) / kMinBytesAThread));
   crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
-    populate(first + pages * part / parts * pageSize,
-             first + pages * (part + 1) / parts * pageSize);
+    populate(whole.first + pages * part / parts * whole.size,
+             whole.first + pages * (part + 1) / parts * whole.size);
   });
 }
 
 PrefaultInBackground::PrefaultInBackground(void* address, std::size_t bytes, int threads) {
   const Pages whole = wholePages(address, bytes);
-  const std::uintptr_t first = whole.first;
+  if (!kCanMapAhead || whole.empty()) return;
+  first_ = whole.first;
   const std::uintptr_t end = whole.end;
-  if (end == first) return;
-  first_ = first;
-  const std::size_t length = end - first;
+  const std::size_t length = end - first_;
   pieces_ = (length + kPieceBytes - 1) / kPieceBytes;
   const std::size_t wanted =
       std::min(static_cast<std::size_t>(std::max(threads, 0)), length / kMinBytesAThread + 1);
