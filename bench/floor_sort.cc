@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/program.h"
 
 int main(int argc, char** argv) {
   static constexpr catorder::Arranger kArranger{

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/text_less.h"
-#include "core/concat_key.h"
-#include "core/list_reader.h"
+#include "core/io/list_reader.h"
+#include "core/order/concat_key.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/program.h"
 
 int main(int argc, char** argv) {
   static constexpr catorder::Arranger kArranger{

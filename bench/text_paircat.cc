@@ -1,8 +1,8 @@
 // Baseline: paircat's exchange sort with the comparison done through text.
 
 #include "bench/text_less.h"
+#include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/program.h"
 #include "paircat/exchange_passes.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 #include <bit>
 
 #include "bench/text_less.h"
+#include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/program.h"
 #include "pivotcat/partition_sort.h"
 
 int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+// core: the programs' frame: the number list and the list of any length, read and written.
 #include "core/number_list.h"
 
 #include <unistd.h>
@@ -6,11 +7,11 @@
 #include <span>
 #include <utility>
 
-#include "core/input_files.h"
-#include "core/list_reader.h"
-#include "core/parallel_reader.h"
-#include "core/parallel_writer.h"
-#include "core/thread_count.h"
+#include "core/io/input_files.h"
+#include "core/io/list_reader.h"
+#include "core/io/parallel_reader.h"
+#include "core/io/parallel_writer.h"
+#include "core/threads/thread_count.h"
 
 namespace catorder {
 
@@ -19,16 +20,17 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   InputFiles input(options.files);
-  std::vector<std::int32_t> values = readValuesOnThreads(
-      [&input](char* buf, std::size_t size) { return input.read(buf, size); },
-      ReadRules{.counted = !options.noCount, .strict = options.strict}, threadCount(options));
+  std::vector<std::int32_t> values =
+      readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },
+                          ReadRules{.counted = !options.noCount, .strict = options.strict},
+                          threadCount(options.threads));
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }
 
 void writeList(const Options& options) {
   const std::span<const std::int32_t> values = std::span(d).first(static_cast<std::size_t>(n));
-  writeValuesOnThreads(STDOUT_FILENO, values, options.newline, threadCount(options));
+  writeValuesOnThreads(STDOUT_FILENO, values, options.newline, threadCount(options.threads));
 }
 
 }  // namespace catorder

@@ -1,3 +1,4 @@
+// core: the programs' frame: the number list and the list of any length, read and written.
 #ifndef CATORDER_CORE_NUMBER_LIST_H_
 #define CATORDER_CORE_NUMBER_LIST_H_
 

@@ -1,3 +1,4 @@
+// core: the programs' frame: the number list and the list of any length, read and written.
 #ifndef CATORDER_CORE_OPTIONS_H_
 #define CATORDER_CORE_OPTIONS_H_
 
@@ -20,7 +21,7 @@ struct Options {
   // --any-length: values of any number of digits, not only 32-bit ones; implies --wide.
   bool anyLength = false;
   // --threads=N: how many threads may work on the run; 0 when not given (threadCount in
-  // core/thread_count.h then gives the default).
+  // core/threads/thread_count.h then gives the default).
   int threads = 0;
   // The FILE operands in order, read as one input; empty means standard input, as does "-".
   std::vector<std::string> files;

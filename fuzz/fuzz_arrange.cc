@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/concat_key.h"
 #include "core/number_list.h"
+#include "core/order/concat_key.h"
+#include "core/sort/radix_sort.h"
 #include "fuzz/fuzz_input.h"
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
 #include "pivotcat/quick_sort.h"
-#include "pivotcat/radix_sort.h"
 #include "tests/support/arrangement.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "core/concat_key.h"
-#include "core/order_key.h"
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/arrangement.h"
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/concat_key.h"
-#include "core/long_order.h"
-#include "core/long_sort.h"
+#include "core/order/concat_key.h"
+#include "core/order/long_order.h"
+#include "core/sort/long_key_sort.h"
 #include "fuzz/fuzz_input.h"
+#include "paircat/long_exchange_sort.h"
 #include "tests/support/long_arrangement.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/long_reader.h"
+#include "core/io/long_reader.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/long_arrangement.h"
 #include "tests/support/plain_long_reader.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/list_reader.h"
-#include "core/quote.h"
+#include "core/io/list_reader.h"
+#include "core/io/quote.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/plain_reader.h"
 #include "tests/support/text_source.h"

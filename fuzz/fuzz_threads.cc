@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/list_reader.h"
-#include "core/parallel_reader.h"
+#include "core/io/list_reader.h"
+#include "core/io/parallel_reader.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/text_source.h"
 

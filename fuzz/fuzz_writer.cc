@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/list_writer.h"
+#include "core/io/list_writer.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/concat_key.h"
 #include "core/number_list.h"
-#include "core/order_key.h"
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "paircat/exchange_passes.h"
 #include "paircat/key_passes.h"
 

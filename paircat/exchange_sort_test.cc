@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/concat_key.h"
 #include "core/number_list.h"
+#include "core/order/concat_key.h"
 #include "paircat/exchange_passes.h"
 #include "paircat/key_passes.h"
 #include "tests/support/arrangement.h"

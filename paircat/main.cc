@@ -1,6 +1,6 @@
-#include "core/long_sort.h"
-#include "core/program.h"
+#include "core/cli/program.h"
 #include "paircat/exchange_sort.h"
+#include "paircat/long_exchange_sort.h"
 
 namespace {
 

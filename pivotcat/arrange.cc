@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/order_key.h"
-#include "core/parallel.h"
-#include "core/radix_sort.h"
-#include "pivotcat/counting_sort.h"
+#include "core/order/order_key.h"
+#include "core/sort/counting_sort.h"
+#include "core/sort/radix_sort.h"
+#include "core/sort/radix_sort_by_key.h"
+#include "core/threads/crew.h"
 #include "pivotcat/quick_sort.h"
-#include "pivotcat/radix_sort.h"
 
 namespace catorder {
 

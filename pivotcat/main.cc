@@ -1,7 +1,7 @@
-#include "core/long_sort.h"
+#include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/program.h"
-#include "core/thread_count.h"
+#include "core/sort/long_key_sort.h"
+#include "core/threads/thread_count.h"
 #include "pivotcat/arrange.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr catorder::Arranger kPivotcat{
         "each text repeated, and compares two texts in full only where their keys are equal.\n",
     .sort =
         [](const catorder::Options& options) {
-          catorder::arrangeList(catorder::d, options.wide, catorder::threadCount(options));
+          catorder::arrangeList(catorder::d, options.wide, catorder::threadCount(options.threads));
         },
     .sortAnyLength = catorder::longKeySort,
 };

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cassert>
 
-#include "core/concat_key.h"
-#include "core/order_key.h"
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "pivotcat/partition_sort.h"
 
 namespace catorder {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/concat_key.h"
-#include "core/order_key.h"
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "pivotcat/partition_sort.h"
 #include "tests/support/arrangement.h"
 

@@ -1,4 +1,4 @@
-#include "pivotcat/radix_sort.h"
+#include "core/sort/radix_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/concat_key.h"
-#include "core/order_key.h"
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "pivotcat/arrange.h"
 #include "pivotcat/quick_sort.h"
 #include "tests/support/arrangement.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/number_list.h"
+#include "core/sort/radix_sort.h"
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
 #include "pivotcat/quick_sort.h"
-#include "pivotcat/radix_sort.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/parallel_reader.h"
-#include "core/parallel_writer.h"
+#include "core/io/parallel_reader.h"
+#include "core/io/parallel_writer.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/long_arrangement.h"
 #include "tests/support/run_program.h"

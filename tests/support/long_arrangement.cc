@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/list_reader.h"
-#include "core/long_reader.h"
+#include "core/io/list_reader.h"
+#include "core/io/long_reader.h"
 
 namespace catorder::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/long_list.h"
+#include "core/order/long_list.h"
 
 namespace catorder::testing {
 

@@ -1,6 +1,6 @@
 #include "tests/support/plain_long_reader.h"
 
-#include "core/long_list.h"
+#include "core/order/long_list.h"
 
 namespace catorder::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/list_reader.h"
-#include "core/long_reader.h"
+#include "core/io/list_reader.h"
+#include "core/io/long_reader.h"
 
 namespace catorder::testing {
 

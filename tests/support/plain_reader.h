@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/list_reader.h"
+#include "core/io/list_reader.h"
 
 namespace catorder::testing {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/failure.h"
-#include "core/list_reader.h"
+#include "core/base/failure.h"
+#include "core/io/list_reader.h"
 
 namespace catorder::testing {
 

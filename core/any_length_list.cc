@@ -1,0 +1,24 @@
+// core: the programs' frame: the number list and the list of any length, read and written.
+#include "core/any_length_list.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "core/io/input_files.h"
+#include "core/io/long_reader.h"
+#include "core/io/long_writer.h"
+
+namespace catorder {
+
+LongList readLongList(const Options& options) {
+  InputFiles input(options.files);
+  return readLongValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
+                        ReadRules{.counted = !options.noCount, .strict = options.strict});
+}
+
+void writeLongList(const LongList& list, const Options& options) {
+  writeLongValues(STDOUT_FILENO, list, options.newline);
+}
+
+}  // namespace catorder

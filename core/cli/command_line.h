@@ -1,0 +1,48 @@
+// core/cli: the command line, and the program frame that reads, sorts and writes the list.
+#ifndef CATORDER_CORE_CLI_COMMAND_LINE_H_
+#define CATORDER_CORE_CLI_COMMAND_LINE_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/options.h"
+
+namespace catorder {
+
+// One long option. A flag is given as "--name"; an option with a value as "--name=VALUE" or as
+// "--name VALUE".
+struct OptionEntry {
+  std::string_view name;       // without the leading "--"
+  std::string_view valueName;  // empty for a flag; otherwise how --help names the value ("N")
+  std::string_view help;       // its text in --help, lines separated by '\n'
+  // Records the option in options; value is empty for a flag. Returns false when the value is
+  // not one the option takes.
+  bool (*set)(Options& options, std::string_view value);
+};
+
+// The options of both programs, besides --help and --version.
+extern const std::span<const OptionEntry> kProgramOptions;
+
+// What a command line asks for. --help and --version win over everything else on the line,
+// misuse included.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  // The first thing wrong with the line, as a message without the program's name; empty when
+  // nothing is.
+  std::string misuse;
+  Options options;
+};
+
+// Parses the arguments after the program's name. Options and FILE operands may come in any
+// order; "--" ends the options, and "-" is an operand (standard input).
+[[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> args,
+                                           std::span<const OptionEntry> table = kProgramOptions);
+
+// The option lines of --help for table, followed by those of --help and --version.
+[[nodiscard]] std::string describeOptions(std::span<const OptionEntry> table = kProgramOptions);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_CLI_COMMAND_LINE_H_

@@ -1,0 +1,119 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/fd_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/base/failure.h"
+
+namespace catorder {
+namespace {
+
+TEST(ReadSome, RetriesAReadInterruptedByASignal) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  // A handler installed without SA_RESTART makes a blocked read return EINTR.
+  struct sigaction action = {};
+  action.sa_handler = [](int) {};
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+  itimerval timer = {};
+  timer.it_value.tv_usec = 10000;
+  timer.it_interval.tv_usec = 10000;
+  ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(write(pipeFds[1], "42", 2), 2);
+  });
+  char buf[8];
+  const std::size_t got = readSome(pipeFds[0], buf, sizeof buf);
+  writer.join();
+  timer = {};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_EQ(std::string(buf, got), "42");
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+void setNonBlocking(int fd) { ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0); }
+
+TEST(ReadSome, WaitsOnANonBlockingDescriptorThatHasNothingYet) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setNonBlocking(pipeFds[0]);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(pipeFds[1], "42", 2), 2);
+    close(pipeFds[1]);
+  });
+  char buf[8];
+  std::string got;
+  EXPECT_NO_THROW({
+    for (std::size_t size; (size = readSome(pipeFds[0], buf, sizeof buf)) > 0;) {
+      got.append(buf, size);
+    }
+  });
+  writer.join();
+  EXPECT_EQ(got, "42");
+  close(pipeFds[0]);
+}
+
+TEST(WriteAll, WaitsOnANonBlockingDescriptorThatIsFull) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  setNonBlocking(pipeFds[1]);
+  // Several times what a pipe holds, read slowly, so that the writer finds it full again and
+  // again.
+  std::string data(std::size_t{1} << 20, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  std::string received;
+  std::thread reader([&] {
+    char buf[16384];
+    for (ssize_t got; (got = read(pipeFds[0], buf, sizeof buf)) > 0;) {
+      received.append(buf, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_NO_THROW(writeAll(pipeFds[1], data));
+  close(pipeFds[1]);
+  reader.join();
+  close(pipeFds[0]);
+  EXPECT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+}
+
+TEST(FdIo, ReportsTheSystemsReason) {
+  const int directory = open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  char buf[8];
+  try {
+    (void)readSome(directory, buf, sizeof buf);
+    ADD_FAILURE() << "no Failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "read error: Is a directory");
+  }
+  try {
+    (void)readSome(directory, buf, sizeof buf, "somedir");
+    ADD_FAILURE() << "no Failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "somedir: Is a directory");
+  }
+  close(directory);
+  try {
+    writeAll(-1, "x");
+    ADD_FAILURE() << "no Failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "write error: Bad file descriptor");
+  }
+}
+
+}  // namespace
+}  // namespace catorder

@@ -1,0 +1,87 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/input_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "core/base/failure.h"
+#include "core/io/fd_io.h"
+#include "core/io/quote.h"
+
+namespace catorder {
+namespace {
+
+constexpr std::string_view kStdin = "-";
+
+// A name goes into a message as it is only when it cannot be mistaken for anything else and
+// cannot disturb a terminal.
+std::string displayName(std::string_view name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return c > ' ' && c < 0x7f && c != '\'' && c != '"' && c != '\\';
+  });
+  return plain ? std::string(name) : quoteSafely(name);
+}
+
+[[noreturn]] void failWithErrno(const std::string& what) {
+  throw Failure(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+InputFiles::InputFiles(std::vector<std::string> names) : names_(std::move(names)) {
+  if (names_.empty()) names_.emplace_back(kStdin);
+}
+
+InputFiles::~InputFiles() {
+  if (ownsFd_) ::close(fd_);
+}
+
+std::size_t InputFiles::read(char* buf, std::size_t size) {
+  assert(size > 0);
+  for (;;) {
+    if (fd_ < 0) {
+      if (next_ == names_.size()) return 0;
+      open();
+    }
+    const std::size_t got = readSome(fd_, buf, size, what_);
+    if (got > 0) return got;
+    close();
+    if (next_ < names_.size()) {
+      buf[0] = '\n';
+      return 1;
+    }
+  }
+}
+
+void InputFiles::open() {
+  const std::string& name = names_[next_++];
+  if (name == kStdin) {
+    fd_ = STDIN_FILENO;
+    ownsFd_ = false;
+    what_ = "read error";
+    return;
+  }
+  what_ = displayName(name);
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) failWithErrno(what_);
+  fd_ = fd;
+  ownsFd_ = true;
+}
+
+void InputFiles::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (!std::exchange(ownsFd_, false)) return;
+  // Linux closes the descriptor even when close is interrupted.
+  if (::close(fd) != 0 && errno != EINTR) failWithErrno(what_);
+}
+
+}  // namespace catorder

@@ -1,0 +1,43 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#ifndef CATORDER_CORE_IO_INPUT_FILES_H_
+#define CATORDER_CORE_IO_INPUT_FILES_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace catorder {
+
+// The FILE operands read one after another as one input, "-" standing for standard input.
+// Between two files comes one line break, so that the end of a file ends an item. A file is
+// opened only when the reading reaches it, and closed at its end; standard input is left open,
+// and a second "-" reads on from where the first stopped.
+class InputFiles {
+ public:
+  // No names reads standard input.
+  explicit InputFiles(std::vector<std::string> names);
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+  ~InputFiles();
+
+  // Fills buf with at most size bytes and returns how many; 0 after the last file's end.
+  // REQUIRES: size > 0.
+  // Throws Failure("<name>: <reason>") when a file cannot be opened, read or closed, the name
+  // printed as is when it is plain text and quoted safely otherwise; for standard input
+  // Failure("read error: <reason>").
+  [[nodiscard]] std::size_t read(char* buf, std::size_t size);
+
+ private:
+  void open();
+  void close();
+
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;  // the next name to open
+  int fd_ = -1;           // the file being read, or -1 between files
+  bool ownsFd_ = false;   // fd_ is a file opened here, not standard input
+  std::string what_;      // how messages name the file being read
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_IO_INPUT_FILES_H_

@@ -1,0 +1,127 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/input_files.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/base/failure.h"
+
+namespace catorder {
+namespace {
+
+class InputFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "input_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : created_) unlink(path.c_str());
+    rmdir(dir_.c_str());
+  }
+
+  std::string create(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    created_.push_back(path);
+    return path;
+  }
+
+  std::string dir_;
+  std::vector<std::string> created_;
+};
+
+// Everything up to the end, in reads of at most size bytes.
+std::string readAll(InputFiles& input, std::size_t size) {
+  std::vector<char> buf(size);
+  std::string text;
+  for (std::size_t got; (got = input.read(buf.data(), buf.size())) > 0;)
+    text.append(buf.data(), got);
+  return text;
+}
+
+TEST_F(InputFilesTest, ReadsTheFilesInOrderWithALineBreakBetween) {
+  InputFiles input({create("a", "3 12"), create("empty", ""), create("b", "34 5\n")});
+  EXPECT_EQ(readAll(input, 3), "3 12\n\n34 5\n");
+  std::vector<char> buf(8);
+  EXPECT_EQ(input.read(buf.data(), buf.size()), 0u);
+}
+
+TEST_F(InputFilesTest, OpensAFileOnlyWhenTheReadingReachesIt) {
+  const std::string later = dir_ + "/later";
+  InputFiles input({create("a", "12"), later});
+  std::vector<char> buf(64);
+  ASSERT_EQ(input.read(buf.data(), buf.size()), 2u);
+  ASSERT_EQ(input.read(buf.data(), buf.size()), 1u);
+  EXPECT_EQ(buf[0], '\n');
+  // The next file does not exist until now.
+  create("later", "34");
+  EXPECT_EQ(readAll(input, 64), "34");
+}
+
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  DIR* const fds = opendir("/proc/self/fd");
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+TEST_F(InputFilesTest, ClosesEachFileAtItsEnd) {
+  const std::vector<std::string> names(100, create("a", "1 2 3"));
+  const std::size_t before = openDescriptors();
+  InputFiles input(names);
+  std::vector<char> buf(64);
+  while (input.read(buf.data(), buf.size()) > 0) EXPECT_LE(openDescriptors(), before + 1);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+struct NamingCase {
+  const char* name;
+  std::string file;
+  std::string message;
+};
+
+void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
+
+// Names relative to the test's working directory, where none of them exists.
+const NamingCase kNamingCases[] = {
+    {"Plain", "nonexist", "nonexist: No such file or directory"},
+    {"PlainPath", "no/such/dir/x.txt", "no/such/dir/x.txt: No such file or directory"},
+    {"Directory", ".", ".: Is a directory"},
+    {"Space", "my file", "'my file': No such file or directory"},
+    {"SingleQuote", "it's", "'it\\'s': No such file or directory"},
+    {"DoubleQuote", "say\"hi\"", "'say\"hi\"': No such file or directory"},
+    {"Backslash", "a\\b", "'a\\\\b': No such file or directory"},
+    {"ControlBytes", "a\x1b]0;x\x07", "'a\\x1b]0;x\\x07': No such file or directory"},
+    {"NotAscii", "caf\xc3\xa9", "'caf\\xc3\\xa9': No such file or directory"},
+    {"Empty", "", "'': No such file or directory"},
+};
+
+class InputFilesNaming : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(InputFilesNaming, NamesTheFileSafelyInTheMessage) {
+  InputFiles input({GetParam().file});
+  std::vector<char> buf(8);
+  try {
+    (void)input.read(buf.data(), buf.size());
+    ADD_FAILURE() << "no Failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InputFilesNaming, ::testing::ValuesIn(kNamingCases),
+                         [](const ::testing::TestParamInfo<NamingCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace catorder

@@ -1,0 +1,375 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/list_reader.h"
+
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/io/input_text.h"
+#include "core/io/quote.h"
+#include "core/threads/prefault.h"
+
+namespace catorder {
+namespace {
+
+// The common item, a sign and at most ten digits, is read eight bytes at a time (little-endian
+// words). The fast path only starts an item this far from the end of the block, so that all of
+// its loads and the byte after the digits lie in the block; everything it does not take is left
+// to the byte-by-byte scan, which alone crosses blocks and reports errors.
+constexpr std::ptrdiff_t kFastMargin = 24;
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+std::uint64_t loadWord(const char* bytes) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+  }
+  return word;
+}
+
+// The word's bytes as digit values, '0' to '9' becoming 0 to 9 and no other byte below 10.
+std::uint64_t digitValues(std::uint64_t word) { return word ^ (kEachByte * '0'); }
+
+// How many of the word's bytes, from the first, are digits (0 to 8).
+int leadingDigits(std::uint64_t values) {
+  // The top bit of a byte is set where its value is 10 or more; no byte carries into the next.
+  const std::uint64_t over = ((values & (kEachByte * 0x7f)) + kEachByte * (0x80 - 10)) | values;
+  return std::countr_zero(over & (kEachByte * 0x80)) / 8;
+}
+
+// The number that eight digit values spell, the first byte the most significant.
+std::uint64_t eightDigits(std::uint64_t values) {
+  values = (values * 10 + (values >> 8)) & 0x00ff00ff00ff00ff;
+  values = (values * 100 + (values >> 16)) & 0x0000ffff0000ffff;
+  return (values * 10000 + (values >> 32)) & 0xffffffff;
+}
+
+// The number that the first count digit values spell. REQUIRES: 1 <= count <= 8.
+std::uint64_t firstDigits(std::uint64_t values, int count) {
+  return eightDigits(values << (64 - 8 * count));
+}
+
+constexpr std::uint64_t kTens[] = {1, 10, 100};
+
+// The input as a stream of bytes, read block by block.
+class ByteStream {
+ public:
+  explicit ByteStream(const BlockReader& read)
+      : read_(read), block_(std::make_unique_for_overwrite<char[]>(kReadBlockSize)) {}
+
+  // The next byte, not consumed; -1 at the end of input.
+  int peek() {
+    if (next_ == end_ && !refill()) return -1;
+    return static_cast<unsigned char>(*next_);
+  }
+  void advance() { ++next_; }
+
+  // Reads plain integer items that lie wholly within the block into sink, at most limit of them,
+  // and returns how many; stops at the first item that needs the byte-by-byte scan (it may have
+  // skipped the whitespace before it). The position stays in a register, as the next item's
+  // address waits on it.
+  template <class Sink>
+  std::int64_t fastIntegers(Sink& sink, std::int64_t limit) {
+    const char* at = next_;
+    const char* const end = end_;
+    std::int64_t taken = 0;
+    std::int32_t value = 0;
+    while (taken < limit && fastInteger(at, end, value)) {
+      sink(value);
+      ++taken;
+    }
+    next_ = at;
+    return taken;
+  }
+
+ private:
+  // Reads a plain integer item at at into value and moves at past it; false, with at past any
+  // whitespace, when the item needs the byte-by-byte scan.
+  static bool fastInteger(const char*& next, const char* end, std::int32_t& value) {
+    const char* at = next;
+    while (at != end && isSpace(static_cast<unsigned char>(*at))) ++at;
+    next = at;
+    if (end - at < kFastMargin) return false;
+    // Both words are loaded at once and the sign picks one, without a branch: the sign is a coin
+    // toss on mixed lists, and the next item's address waits on this one's length.
+    const std::uint64_t unsignedHead = loadWord(at);
+    const std::uint64_t signedHead = loadWord(at + 1);
+    const auto first = static_cast<unsigned char>(unsignedHead);
+    const bool negative = first == '-';
+    const bool sign = negative || first == '+';
+    at += static_cast<int>(sign);
+    const std::uint64_t head = digitValues(sign ? signedHead : unsignedHead);
+    const int headDigits = leadingDigits(head);
+    if (headDigits == 0) return false;
+    std::uint64_t magnitude = 0;
+    if (headDigits < 8) {
+      magnitude = firstDigits(head, headDigits);
+      at += headDigits;
+    } else {
+      const std::uint64_t tail = digitValues(loadWord(at + 8));
+      const int tailDigits = leadingDigits(tail);
+      // Longer items (leading zeros, or out of range) are the scan's.
+      if (tailDigits > 2) return false;
+      magnitude = eightDigits(head) * kTens[tailDigits] +
+                  (tailDigits == 0 ? 0 : firstDigits(tail, tailDigits));
+      at += 8 + tailDigits;
+    }
+    const std::uint64_t limit = (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+    if (magnitude > limit) return false;
+    const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
+    value = static_cast<std::int32_t>(static_cast<std::int64_t>((magnitude ^ flip) - flip));
+    next = at;
+    return true;
+  }
+
+  bool refill() {
+    if (ended_) return false;
+    const std::size_t got = read_(block_.get(), kReadBlockSize);
+    next_ = block_.get();
+    end_ = next_ + got;
+    ended_ = got == 0;
+    return !ended_;
+  }
+
+  const BlockReader& read_;
+  std::unique_ptr<char[]> block_;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  bool ended_ = false;
+};
+
+enum class Scan { kInteger, kEnd, kNotAnInteger, kOutOfRange };
+
+// Skips whitespace and reads one signed 32-bit integer into value, a byte at a time.
+Scan scanInteger(ByteStream& in, std::int32_t& value, ItemText& text) {
+  int c = in.peek();
+  while (isSpace(c)) {
+    in.advance();
+    c = in.peek();
+  }
+  if (c < 0) return Scan::kEnd;
+  const bool negative = c == '-';
+  if (c == '-' || c == '+') {
+    text.add(c);
+    in.advance();
+    c = in.peek();
+  }
+  if (!isDigit(c)) {
+    // Take the rest of the word, as far as a message shows it.
+    while (c >= 0 && !isSpace(c) && !text.full()) {
+      text.add(c);
+      in.advance();
+      c = in.peek();
+    }
+    return Scan::kNotAnInteger;
+  }
+  // Past this cap the value is out of range for either sign; capping keeps the sum from wrapping
+  // however many digits follow.
+  constexpr std::uint64_t kCap = std::uint64_t{1} << 32;
+  std::uint64_t magnitude = 0;
+  do {
+    text.add(c);
+    if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    in.advance();
+    c = in.peek();
+  } while (isDigit(c));
+  constexpr std::uint64_t kMaxPositive = std::uint64_t{1} << 31;
+  if (magnitude > kMaxPositive - (negative ? 0 : 1)) return Scan::kOutOfRange;
+  const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+  value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+  return Scan::kInteger;
+}
+
+std::string describe(InputError::Kind kind, std::int64_t index, std::int64_t count,
+                     std::string_view text) {
+  using Kind = InputError::Kind;
+  const std::string of = count < 0 ? "" : " of " + std::to_string(count);
+  const std::string item =
+      index == 0 ? std::string("count") : "value " + std::to_string(index) + of;
+  switch (kind) {
+    case Kind::kNotAnInteger:
+      return item + " is not an integer: " + quoteSafely(text);
+    case Kind::kOutOfRange:
+      return item + " is outside the 32-bit range: " + quoteSafely(text);
+    case Kind::kNegativeCount:
+      return item + " is negative: " + quoteSafely(text);
+    case Kind::kCountTooLarge:
+      return item + " is above the maximum of " + std::to_string(kMaxCount) + ": " +
+             quoteSafely(text);
+    case Kind::kInputEnds:
+      return "input ends after " + std::to_string(index - 1) + of + " values";
+    case Kind::kTextAfterValues:
+      return (count == 0 ? std::string("unexpected text after the count")
+                         : "unexpected text after value " + std::to_string(count) + of) +
+             ": " + quoteSafely(text);
+    case Kind::kTooManyValues:
+      return "more than " + std::to_string(index - 1) + " values";
+  }
+  return item + " is malformed: " + quoteSafely(text);
+}
+
+// Reads the next item, which must be an integer, as the index-th value of count (-1: no count),
+// a byte at a time. Returns false at the end of the input.
+bool scanValue(ByteStream& in, std::int64_t index, std::int64_t count, std::int32_t& value) {
+  using Kind = InputError::Kind;
+  ItemText text;
+  switch (scanInteger(in, value, text)) {
+    case Scan::kInteger:
+      return true;
+    case Scan::kEnd:
+      return false;
+    case Scan::kNotAnInteger:
+      throw InputError(Kind::kNotAnInteger, index, count, text.view());
+    case Scan::kOutOfRange:
+      throw InputError(Kind::kOutOfRange, index, count, text.view());
+  }
+  return false;
+}
+
+[[noreturn]] void outOfMemory(std::size_t values, const char* more) {
+  throw Failure(std::string("not enough memory for a list of ") + more + std::to_string(values) +
+                " values");
+}
+
+// A list of unknown length, grown in fixed-size chunks that are never moved, so that it never
+// holds more than its values and one chunk; then copied once into a list of the exact size.
+class ChunkedList {
+ public:
+  void push(std::int32_t value) {
+    if (next_ == end_) addChunk();
+    *next_++ = value;
+  }
+
+  // The values, in order; the chunks are released as they are copied.
+  std::vector<std::int32_t> take() {
+    const std::size_t size =
+        chunks_.empty() ? 0 : size_ + static_cast<std::size_t>(next_ - chunks_.back().get());
+    std::vector<std::int32_t> values;
+    try {
+      values.reserve(size);
+    } catch (const std::bad_alloc&) {
+      outOfMemory(size, "");
+    }
+    adviseHugePages(values.data(), size * sizeof(std::int32_t));
+    for (std::unique_ptr<std::int32_t[]>& chunk : chunks_) {
+      const std::size_t part = std::min(kChunkSize, size - values.size());
+      values.insert(values.end(), chunk.get(), chunk.get() + part);
+      chunk.reset();
+    }
+    return values;
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 18;
+
+  void addChunk() {
+    size_ += chunks_.empty() ? 0 : kChunkSize;
+    try {
+      chunks_.push_back(std::make_unique_for_overwrite<std::int32_t[]>(kChunkSize));
+    } catch (const std::bad_alloc&) {
+      outOfMemory(size_, "more than ");
+    }
+    next_ = chunks_.back().get();
+    end_ = next_ + kChunkSize;
+  }
+
+  std::vector<std::unique_ptr<std::int32_t[]>> chunks_;
+  std::int32_t* next_ = nullptr;
+  std::int32_t* end_ = nullptr;
+  std::size_t size_ = 0;  // the values in the chunks before the last
+};
+
+std::vector<std::int32_t> readUncounted(ByteStream& in, std::int32_t maxValues) {
+  ChunkedList values;
+  const auto push = [&values](std::int32_t value) { values.push(value); };
+  std::int32_t value = 0;
+  for (std::int64_t index = 1;; ++index) {
+    index += in.fastIntegers(push, maxValues - (index - 1));
+    if (!scanValue(in, index, -1, value)) break;
+    if (index > maxValues) throw InputError(InputError::Kind::kTooManyValues, index, -1, "");
+    values.push(value);
+  }
+  return values.take();
+}
+
+// Reads into values, whose own storage holds the list when it has room for the count.
+void readCounted(ByteStream& in, bool strict, std::vector<std::int32_t>& values) {
+  values.clear();
+  using Kind = InputError::Kind;
+  std::int32_t count = 0;
+  ItemText countText;
+  switch (scanInteger(in, count, countText)) {
+    case Scan::kEnd:
+      return;
+    case Scan::kNotAnInteger:
+      throw InputError(Kind::kNotAnInteger, 0, 0, countText.view());
+    case Scan::kOutOfRange:
+      count = countText.view().front() == '-' ? -1 : kMaxCount + 1;
+      break;
+    case Scan::kInteger:
+      break;
+  }
+  if (count < 0) throw InputError(Kind::kNegativeCount, 0, 0, countText.view());
+  if (count > kMaxCount) throw InputError(Kind::kCountTooLarge, 0, 0, countText.view());
+
+  try {
+    values.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    outOfMemory(static_cast<std::size_t>(count), "");
+  }
+  adviseHugePages(values.data(), static_cast<std::size_t>(count) * sizeof(std::int32_t));
+  const auto push = [&values](std::int32_t value) { values.push_back(value); };
+  for (std::int64_t index = 1; index <= count; ++index) {
+    index += in.fastIntegers(push, count - (index - 1));
+    if (index > count) break;
+    std::int32_t value = 0;
+    if (!scanValue(in, index, count, value)) {
+      if (strict) throw InputError(Kind::kInputEnds, index, count, "");
+      break;
+    }
+    values.push_back(value);
+  }
+  values.resize(static_cast<std::size_t>(count));
+  if (strict) {
+    std::int32_t value = 0;
+    ItemText text;
+    if (scanInteger(in, value, text) != Scan::kEnd) {
+      throw InputError(Kind::kTextAfterValues, std::int64_t{count} + 1, count, text.view());
+    }
+  }
+}
+
+}  // namespace
+
+InputError::InputError(Kind kind, std::int64_t index, std::int64_t count, std::string_view text)
+    : Failure(describe(kind, index, count, text)), kind_(kind), index_(index) {}
+
+std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules) {
+  return readValues(read, rules, kMaxCount);
+}
+
+std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
+                                     std::int32_t maxValues) {
+  assert(maxValues >= 0 && maxValues <= kMaxCount);
+  ByteStream in(read);
+  if (!rules.counted) return readUncounted(in, maxValues);
+  std::vector<std::int32_t> values;
+  readCounted(in, rules.strict, values);
+  return values;
+}
+
+void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list) {
+  ByteStream in(read);
+  if (rules.counted) {
+    readCounted(in, rules.strict, list);
+  } else {
+    list = readUncounted(in, kMaxCount);
+  }
+}
+
+}  // namespace catorder

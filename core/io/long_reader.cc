@@ -1,0 +1,244 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/long_reader.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "core/io/input_text.h"
+#include "core/io/quote.h"
+
+namespace catorder {
+namespace {
+
+using Kind = LongInputError::Kind;
+
+// The input block by block. Digits are taken a run at a time, straight from the block.
+class Input {
+ public:
+  explicit Input(const BlockReader& read)
+      : read_(read), block_(std::make_unique<char[]>(kReadBlockSize)) {}
+
+  // True when there is a byte to look at; reads the next block when this one is used up.
+  bool more() { return next_ != end_ || refill(); }
+  // REQUIRES: more().
+  [[nodiscard]] char peek() const { return *next_; }
+  void advance() { ++next_; }
+
+  void skipSpace() {
+    while (more()) {
+      while (next_ != end_ && isSpace(*next_)) ++next_;
+      if (next_ != end_) return;
+    }
+  }
+
+  // The digits from here to the end of the run or of the block; consumes them.
+  std::string_view takeDigits() {
+    const char* const start = next_;
+    while (next_ != end_ && isDigit(*next_)) ++next_;
+    return {start, static_cast<std::size_t>(next_ - start)};
+  }
+  // True when the last takeDigits stopped inside the block, so the run has ended.
+  [[nodiscard]] bool runEnded() const { return next_ != end_; }
+
+ private:
+  bool refill() {
+    if (ended_) return false;
+    const std::size_t got = read_(block_.get(), kReadBlockSize);
+    next_ = block_.get();
+    end_ = next_ + got;
+    ended_ = got == 0;
+    return !ended_;
+  }
+
+  const BlockReader& read_;
+  std::unique_ptr<char[]> block_;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  bool ended_ = false;
+};
+
+// Takes the rest of the word, as far as a message shows it.
+void takeWord(Input& in, ItemText& text) {
+  while (in.more() && !isSpace(in.peek()) && !text.full()) {
+    text.add(in.peek());
+    in.advance();
+  }
+}
+
+enum class Scan { kValue, kEnd, kNotAnInteger, kTooManyDigits };
+
+// Skips whitespace and takes the next item's text, as far as a message shows it, without
+// storing it: an integer's sign and digits, or the word that is not one.
+Scan scanText(Input& in, ItemText& text) {
+  in.skipSpace();
+  if (!in.more()) return Scan::kEnd;
+  if (in.peek() == '-' || in.peek() == '+') {
+    text.add(in.peek());
+    in.advance();
+  }
+  if (!in.more() || !isDigit(in.peek())) {
+    takeWord(in, text);
+    return Scan::kNotAnInteger;
+  }
+  while (in.more() && isDigit(in.peek()) && !text.full()) {
+    text.add(in.peek());
+    in.advance();
+  }
+  return Scan::kValue;
+}
+
+// Skips whitespace and reads one item: its sign into text, and on success the value into list.
+Scan scanValue(Input& in, LongList& list, ItemText& text) {
+  in.skipSpace();
+  if (!in.more()) return Scan::kEnd;
+  const bool negative = in.peek() == '-';
+  if (in.peek() == '-' || in.peek() == '+') {
+    text.add(in.peek());
+    in.advance();
+  }
+  if (!in.more() || !isDigit(in.peek())) {
+    takeWord(in, text);
+    return Scan::kNotAnInteger;
+  }
+  while (in.more() && in.peek() == '0') in.advance();
+  while (in.more()) {
+    const std::string_view run = in.takeDigits();
+    if (run.size() > kMaxLongDigits - list.pendingDigits()) return Scan::kTooManyDigits;
+    list.appendDigits(run.data(), run.size());
+    if (in.runEnded()) break;
+  }
+  list.finishValue(negative);
+  return Scan::kValue;
+}
+
+enum class CountScan { kCount, kEnd, kNotAnInteger };
+
+// Skips whitespace and reads the count, its text into text. A count of more than 32 bits is
+// read as 2^32 or -2^32: out of range either way.
+CountScan scanCount(Input& in, std::int64_t& count, ItemText& text) {
+  in.skipSpace();
+  if (!in.more()) return CountScan::kEnd;
+  const bool negative = in.peek() == '-';
+  if (in.peek() == '-' || in.peek() == '+') {
+    text.add(in.peek());
+    in.advance();
+  }
+  if (!in.more() || !isDigit(in.peek())) {
+    takeWord(in, text);
+    return CountScan::kNotAnInteger;
+  }
+  constexpr std::int64_t kCap = std::int64_t{1} << 32;
+  std::int64_t magnitude = 0;
+  do {
+    text.add(in.peek());
+    if (magnitude < kCap) magnitude = magnitude * 10 + (in.peek() - '0');
+    in.advance();
+  } while (in.more() && isDigit(in.peek()));
+  count = negative ? -magnitude : magnitude;
+  return CountScan::kCount;
+}
+
+// How a message names the index-th value: with the count when there is one.
+std::string valueName(std::int64_t index, std::int64_t count, bool counted) {
+  std::string name = "value " + std::to_string(index);
+  if (counted) name += " of " + std::to_string(count);
+  return name;
+}
+
+// Reads one value into list; returns false at the end of the input.
+bool readOne(Input& in, LongList& list, std::int64_t index, std::int64_t count, bool counted) {
+  ItemText text;
+  switch (scanValue(in, list, text)) {
+    case Scan::kValue:
+      return true;
+    case Scan::kEnd:
+      return false;
+    case Scan::kNotAnInteger:
+      throw LongInputError(
+          Kind::kNotAnInteger, index,
+          valueName(index, count, counted) + " is not an integer: " + quoteSafely(text.view()));
+    case Scan::kTooManyDigits:
+      throw LongInputError(Kind::kTooManyDigits, index,
+                           valueName(index, count, counted) + " has more than " +
+                               std::to_string(kMaxLongDigits) + " digits");
+  }
+  return false;
+}
+
+LongList readUncounted(Input& in) {
+  LongList list;
+  for (std::int64_t index = 1;; ++index) {
+    if (index > kMaxCount) {
+      // One value too many: an error whatever it is, but a bad one is named as such.
+      ItemText text;
+      const Scan scan = scanText(in, text);
+      if (scan == Scan::kEnd) break;
+      if (scan == Scan::kNotAnInteger) {
+        throw LongInputError(
+            Kind::kNotAnInteger, index,
+            valueName(index, 0, false) + " is not an integer: " + quoteSafely(text.view()));
+      }
+      throw LongInputError(Kind::kTooManyValues, index,
+                           "more than " + std::to_string(kMaxCount) + " values");
+    }
+    if (!readOne(in, list, index, 0, false)) break;
+  }
+  return list;
+}
+
+}  // namespace
+
+LongList readLongValues(const BlockReader& read, ReadRules rules) {
+  Input in(read);
+  if (!rules.counted) return readUncounted(in);
+
+  LongList list;
+  std::int64_t count = 0;
+  ItemText countText;
+  switch (scanCount(in, count, countText)) {
+    case CountScan::kEnd:
+      return list;
+    case CountScan::kNotAnInteger:
+      throw LongInputError(Kind::kNotAnInteger, 0,
+                           "count is not an integer: " + quoteSafely(countText.view()));
+    case CountScan::kCount:
+      break;
+  }
+  if (count < 0) {
+    throw LongInputError(Kind::kNegativeCount, 0,
+                         "count is negative: " + quoteSafely(countText.view()));
+  }
+  if (count > kMaxCount) {
+    throw LongInputError(Kind::kCountTooLarge, 0,
+                         "count is above the maximum of " + std::to_string(kMaxCount) + ": " +
+                             quoteSafely(countText.view()));
+  }
+  try {
+    list.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    throw Failure("not enough memory for a list of " + std::to_string(count) + " values");
+  }
+  for (std::int64_t index = 1; index <= count; ++index) {
+    if (readOne(in, list, index, count, true)) continue;
+    if (rules.strict) {
+      throw LongInputError(Kind::kEndsEarly, index,
+                           "input ends after " + std::to_string(index - 1) + " of " +
+                               std::to_string(count) + " values");
+    }
+    break;
+  }
+  while (static_cast<std::int64_t>(list.size()) < count) list.finishValue(false);
+  if (rules.strict) {
+    ItemText text;
+    if (scanText(in, text) != Scan::kEnd) {
+      const std::string after =
+          count == 0 ? std::string("the count") : valueName(count, count, true);
+      throw LongInputError(Kind::kTextAfterTheEnd, count,
+                           "unexpected text after " + after + ": " + quoteSafely(text.view()));
+    }
+  }
+  return list;
+}
+
+}  // namespace catorder

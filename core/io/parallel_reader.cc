@@ -1,0 +1,512 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#include "core/io/parallel_reader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/io/input_text.h"
+#include "core/threads/prefault.h"
+
+namespace catorder {
+namespace {
+
+// Few windows keep the threads' waits for each other few. The buffers' pages that a window's
+// values do not reach are never touched, so they take no memory.
+constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
+// More blocks than threads, so that a thread the system keeps waiting holds up only a small
+// part of a window: the others take the rest.
+constexpr std::size_t kBlocksPerThread = 4;
+// A block is worth a thread from this size on.
+constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
+// The first read of a counted list asks for this much: enough for the count, which alone tells
+// whether the threads will pay, and little enough that a short list costs nothing more.
+constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
+// With threads, a counted list read by one thread has its pages mapped ahead of that thread from
+// this many values on, by at most so many threads: below, there are too few pages to be worth
+// a thread, and more threads only contend for the system's page allocator.
+constexpr std::size_t kMinMappedValues = std::size_t{1} << 17;
+constexpr int kMostMappingThreads = 3;
+// Values without a count are kept in chunks of this many until the end, so that growing the
+// list never copies it.
+constexpr std::size_t kChunkValues = std::size_t{1} << 18;
+
+constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
+
+// Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
+// is not a sign and one to ten digits followed by whitespace or the end. out has room for
+// (end - at + 1) / 2 values: every item takes a digit and the whitespace after it.
+std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
+  std::size_t count = 0;
+  for (;;) {
+    while (at != end && isSpace(*at)) ++at;
+    if (at == end) return count;
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    const char* const digits = at;
+    std::uint64_t magnitude = 0;
+    while (at != end && isDigit(*at) && at - digits <= 10) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
+      ++at;
+    }
+    const std::ptrdiff_t length = at - digits;
+    if (length == 0 || length > 10 || (at != end && !isSpace(*at))) return kIrregular;
+    if (magnitude > (std::uint64_t{1} << 31) - (negative ? 0 : 1)) return kIrregular;
+    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+    out[count++] = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+  }
+}
+
+// The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
+// each value already taken, the bytes still held from that block on, then the rest, unless the
+// input had ended or a read ahead had failed (which readValues then meets where it would have).
+class Replay {
+ public:
+  struct Rest {
+    const BlockReader& read;
+    bool ended;
+    std::exception_ptr failure;
+  };
+
+  Replay(std::string head, std::uint64_t standIns, std::string_view held, std::string_view more,
+         Rest rest)
+      : head_(std::move(head)),
+        standInBytes_(2 * standIns),
+        held_{held, more},
+        rest_(std::move(rest)) {}
+
+  std::size_t operator()(char* buf, std::size_t size) {
+    std::size_t put = 0;
+    if (headAt_ < head_.size()) {
+      const std::size_t n = std::min(size, head_.size() - headAt_);
+      std::memcpy(buf, head_.data() + headAt_, n);
+      headAt_ += n;
+      put += n;
+    }
+    while (put < size && standInBytes_ > 0) {
+      // Stand-ins alternate '0' and ' ', so that a buffer may end between the two.
+      buf[put++] = standInBytes_ % 2 == 0 ? '0' : ' ';
+      --standInBytes_;
+    }
+    for (std::string_view& held : held_) {
+      const std::size_t n = std::min(size - put, held.size());
+      if (n == 0) continue;  // An empty view may have no data to copy from.
+      std::memcpy(buf + put, held.data(), n);
+      held.remove_prefix(n);
+      put += n;
+    }
+    if (put > 0) return put;
+    if (rest_.failure) std::rethrow_exception(rest_.failure);
+    return rest_.ended ? 0 : rest_.read(buf, size);
+  }
+
+ private:
+  std::string head_;
+  std::size_t headAt_ = 0;
+  std::uint64_t standInBytes_;
+  std::string_view held_[2];
+  Rest rest_;
+};
+
+// Values without a count, in chunks that never move.
+class Chunks {
+ public:
+  // Makes room for size values in all.
+  void reserve(std::size_t size) {
+    while (chunks_.size() * kChunkValues < size)
+      chunks_.push_back(std::make_unique_for_overwrite<std::int32_t[]>(kChunkValues));
+  }
+  // Copies values to [at, at + values.size()), which reserve has made room for.
+  void put(std::size_t at, const std::int32_t* values, std::size_t size) {
+    while (size > 0) {
+      const std::size_t n = std::min(size, kChunkValues - at % kChunkValues);
+      std::copy_n(values, n, chunks_[at / kChunkValues].get() + at % kChunkValues);
+      at += n;
+      values += n;
+      size -= n;
+    }
+  }
+  // Copies the first size values to out.
+  void copyTo(std::int32_t* out, std::size_t size) const {
+    for (std::size_t at = 0; at < size; at += kChunkValues)
+      std::copy_n(chunks_[at / kChunkValues].get(), std::min(kChunkValues, size - at), out + at);
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::int32_t[]>> chunks_;
+};
+
+class ParallelReader {
+ public:
+  // With no crew, one is started for input longer than one window; shorter input is read by
+  // readValues alone.
+  ParallelReader(const BlockReader& read, ReadRules rules, Crew* crew, int threads,
+                 std::size_t windowBytes)
+      : read_(read),
+        crew_(crew),
+        capacity_(windowBytes),
+        windows_{std::make_unique_for_overwrite<char[]>(windowBytes), nullptr},
+        minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
+        blocks_(kBlocksPerThread *
+                static_cast<std::size_t>(crew != nullptr ? crew->threads() : threads)),
+        threads_(crew != nullptr ? crew->threads() : threads),
+        rules_(rules) {}
+
+  std::vector<std::int32_t> read() {
+    // With a count, the first read is short, and one more block at a time is read only while the
+    // count goes on; the count then tells how far to read.
+    size_ = rules_.counted ? fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes)
+                           : fill(windows_[0].get(), 0, ended_, failure_, kNoLimit);
+    std::size_t from = 0;
+    if (rules_.counted) {
+      CountRead count = takeCount(from);
+      while (count == CountRead::kUnfinished && !ended_ && size_ < capacity_) {
+        size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
+        count = takeCount(from);
+      }
+      if (count != CountRead::kTaken) return handOver(0, 0);
+    }
+    if (crew_ == nullptr) {
+      // Short lists are one thread's: with a count, fewer values than a window holds; without,
+      // input that ends within the first window.
+      if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return readOnThisThread();
+      crew_ = &ownCrew_.emplace(threads_);
+    }
+    if (rules_.counted) {
+      try {
+        values_.reserve(count_);
+      } catch (const std::bad_alloc&) {
+        return handOverAll();  // readValues says so, in its words.
+      }
+      // Sized by one thread, a long list would take its page faults on that thread alone.
+      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
+      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
+      values_.resize(count_);
+    }
+    // Nothing more is made for the threads before they are known to pay.
+    windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
+    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
+    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
+    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
+    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
+    for (;;) {
+      // A failed read leaves the window without its end: what it holds is scanned, and
+      // readValues meets the failure where one thread would, when it reads on.
+      const bool atEnd = ended_ && !failure_;
+      char* const bytes = windows_[current_].get();
+      char* const next = windows_[1 - current_].get();
+      // This window's part: up to its last whitespace, unless the input ends in it; a window
+      // without whitespace is a single long item, which is readValues's business.
+      std::size_t cut = size_;
+      if (!atEnd) {
+        while (cut > from && !isSpace(bytes[cut - 1])) --cut;
+        if (cut == from) {
+          // An item that has not ended yet (the last one, say, with the count's limit on
+          // reading reached): read on as one thread would, unless the window is full.
+          if (size_ < capacity_ && !ended_) {
+            size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
+            continue;
+          }
+          return handOver(from, taken_);
+        }
+      }
+      const std::size_t blocks = split(from, cut);
+      // While the blocks are scanned, one thread reads the next window after the carried item;
+      // but not when this window may hold the last value of the count, so that the input is not
+      // read much further than one thread would.
+      const std::size_t mostHere = (cut - from + 1) / 2;
+      const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
+      nextSize_ = size_ - cut;
+      std::memcpy(next, bytes + cut, nextSize_);
+      nextEnded_ = false;
+      const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
+      crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
+        if (ahead && part == 0) {
+          nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
+          return;
+        }
+        Block& block = blocks_[part - (ahead ? 1 : 0)];
+        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
+      });
+      aheadRead_ = ahead;
+      // What the blocks give, in order, and where the plain part stops.
+      std::size_t total = taken_;
+      std::size_t stop = blocks;
+      bool done = false;
+      for (Block& block : blocks_) block.take = 0;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        Block& block = blocks_[b];
+        if (rules_.counted && !rules_.strict && total == count_) {
+          done = true;  // The text after the last value is never read.
+          break;
+        }
+        if (block.count == kIrregular) {
+          stop = b;
+          break;
+        }
+        std::size_t take = block.count;
+        if (rules_.counted && take > count_ - total) {
+          if (rules_.strict) {
+            stop = b;  // Text after the last value: readValues says what.
+            break;
+          }
+          take = count_ - total;
+        }
+        if (!rules_.counted && total + take > static_cast<std::size_t>(kMaxCount)) {
+          stop = b;
+          break;
+        }
+        block.take = take;
+        block.at = total;
+        total += take;
+      }
+      done = done || (rules_.counted && !rules_.strict && total == count_);
+      store(std::min(stop, blocks), total);
+      if (stop != blocks) return handOver(blocks_[stop].begin, taken_, cut);
+      if (done) return std::move(values_);
+      if (failure_) return handOver(cut, taken_);
+      if (atEnd) {
+        if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
+        return finish();
+      }
+      // The carried item starts the next window.
+      if (ahead) {
+        current_ = 1 - current_;
+        size_ = nextSize_;
+        ended_ = nextEnded_;
+        failure_ = aheadFailure_;
+        aheadFailure_ = nullptr;
+      } else {
+        std::memmove(bytes, bytes + cut, size_ - cut);
+        size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
+      }
+      aheadRead_ = false;
+      from = 0;
+    }
+  }
+
+ private:
+  struct Block {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t count = 0;
+    std::size_t take = 0;
+    std::size_t at = 0;
+    std::int32_t* values = nullptr;  // in scanned_, room for (end - begin + 1) / 2
+  };
+
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+  // With a count and no --strict, one thread reads no further than the last value: so neither
+  // does this reader.
+  [[nodiscard]] bool limited() const { return rules_.counted && !rules_.strict; }
+
+  // How many bytes a window that starts at from may take before it could hold the rest of the
+  // list, with taken values before it; reading past that is left for when it is needed.
+  [[nodiscard]] std::size_t readLimit(std::size_t from, std::size_t taken) const {
+    if (!limited()) return kNoLimit;
+    const std::size_t rest = count_ > taken ? count_ - taken : 0;
+    return from + 2 * rest;
+  }
+
+  // Reads into buf after its first size bytes until it is full, holds limit bytes, or the input
+  // ends, asking for at most mostARead bytes a read; returns the new size. A failed read ends the
+  // reading, and is kept in failure.
+  std::size_t fill(char* buf, std::size_t size, bool& ended, std::exception_ptr& failure,
+                   std::size_t limit, std::size_t mostARead = kNoLimit) {
+    try {
+      while (size < capacity_ && size < limit && !ended) {
+        // A single read asks for what one thread's reader asks for, so that a short list costs
+        // no more than it does on one thread.
+        const std::size_t want =
+            std::min(mostARead, limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize)
+                                                  : capacity_ - size);
+        const std::size_t got = read_(buf + size, want);
+        ended = got == 0;
+        size += got;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      ended = true;
+    }
+    return size;
+  }
+
+  enum class CountRead { kTaken, kUnfinished, kNotPlain };
+
+  // Takes a plain count (digits, then whitespace) from the start of the first window; kUnfinished
+  // when the bytes so far may still begin one.
+  CountRead takeCount(std::size_t& from) {
+    const char* const bytes = windows_[0].get();
+    std::size_t at = 0;
+    while (at < size_ && isSpace(bytes[at])) ++at;
+    const std::size_t digits = at;
+    std::uint64_t count = 0;
+    while (at < size_ && isDigit(bytes[at]) && at - digits <= 10) {
+      count = count * 10 + static_cast<std::uint64_t>(bytes[at] - '0');
+      ++at;
+    }
+    if (at - digits > 10) return CountRead::kNotPlain;
+    if (at == size_) return CountRead::kUnfinished;
+    if (at == digits || !isSpace(bytes[at])) return CountRead::kNotPlain;
+    if (count > static_cast<std::uint64_t>(kMaxCount)) return CountRead::kNotPlain;
+    count_ = count;
+    countTaken_ = true;
+    from = at;
+    return CountRead::kTaken;
+  }
+
+  // Cuts [from, cut) of the current window into blocks that each begin just after whitespace;
+  // returns how many.
+  std::size_t split(std::size_t from, std::size_t cut) {
+    const char* const bytes = windows_[current_].get();
+    const std::size_t length = cut - from;
+    const std::size_t blocks = std::clamp<std::size_t>(length / minBlock_, 1, blocks_.size());
+    std::size_t begin = from;
+    std::size_t room = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::size_t end = cut;
+      if (b + 1 < blocks) {
+        end = std::max(begin, from + length * (b + 1) / blocks);
+        while (end < cut && !isSpace(bytes[end])) ++end;
+        end = std::min(end + 1, cut);
+      }
+      blocks_[b].begin = begin;
+      blocks_[b].end = end;
+      blocks_[b].values = scanned_.get() + room;
+      room += (end - begin + 1) / 2;
+      begin = end;
+    }
+    return blocks;
+  }
+
+  // Copies the first `blocks` blocks' values into the list, total values in all.
+  void store(std::size_t blocks, std::size_t total) {
+    if (!rules_.counted) chunks_.reserve(total);
+    crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
+      const Block& block = blocks_[b];
+      if (block.take == 0) return;
+      if (rules_.counted) {
+        std::copy_n(block.values, block.take, values_.data() + block.at);
+      } else {
+        chunks_.put(block.at, block.values, block.take);
+      }
+    });
+    taken_ = total;
+  }
+
+  std::vector<std::int32_t> finish() {
+    if (rules_.counted) return std::move(values_);
+    std::vector<std::int32_t> values(taken_);
+    chunks_.copyTo(values.data(), taken_);
+    return values;
+  }
+
+  // The input as readValues must see it to go on from the current window's byte at, with taken
+  // values before it. When the next window has been read ahead, its bytes (the carried item from
+  // cut on, and more) follow the current window's up to cut. Before the count is taken nothing is
+  // replayed: the input is read from its start.
+  [[nodiscard]] Replay replayFrom(std::size_t at, std::size_t taken, std::size_t cut) const {
+    const char* const bytes = windows_[current_].get();
+    const std::size_t end = aheadRead_ ? cut : size_;
+    return {
+        countTaken_ ? std::to_string(count_) + " " : "",
+        taken,
+        std::string_view(bytes + at, end - at),
+        aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
+        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_}};
+  }
+
+  // readValues reads on from the current window's byte at, with taken values before it.
+  std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
+                                     std::size_t cut = std::string_view::npos) {
+    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_);
+    if (rules_.counted) {
+      std::copy_n(values_.begin(), taken, values.begin());
+    } else {
+      chunks_.copyTo(values.data(), taken);
+    }
+    return values;
+  }
+
+  // readValues reads all of the input, from its start.
+  std::vector<std::int32_t> handOverAll() {
+    countTaken_ = false;
+    return handOver(0, 0);
+  }
+
+  // As handOverAll, on this thread. Meanwhile, when the count is long enough, other threads map
+  // the list's pages, which this one would otherwise fault in one at a time as it fills them.
+  std::vector<std::int32_t> readOnThisThread() {
+    if (!rules_.counted || count_ < kMinMappedValues || threads_ < 2) return handOverAll();
+    countTaken_ = false;
+    try {
+      values_.reserve(count_);
+    } catch (const std::bad_alloc&) {
+      return handOverAll();  // readValues says so, in its words.
+    }
+    adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
+    {
+      const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
+                                         std::min(threads_ - 1, kMostMappingThreads));
+      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_);
+    }
+    return std::move(values_);
+  }
+
+  // Ordered by size, so that the object has no holes.
+  const BlockReader& read_;
+  Crew* crew_;
+  const std::size_t capacity_;
+  // The window being scanned, and the next one, read ahead while it is.
+  std::unique_ptr<char[]> windows_[2];
+  const std::size_t minBlock_;
+  std::vector<Block> blocks_;
+  // The blocks' values, one array for all (its pages are touched only as far as values reach):
+  // a block of b bytes holds at most (b + 1) / 2 of them.
+  std::unique_ptr<std::int32_t[]> scanned_;
+  std::optional<Crew> ownCrew_;
+  std::vector<std::int32_t> values_;
+  Chunks chunks_;
+  std::size_t size_ = 0;
+  std::size_t nextSize_ = 0;
+  std::size_t count_ = 0;
+  std::size_t taken_ = 0;
+  std::exception_ptr failure_;
+  std::exception_ptr aheadFailure_;
+  const int threads_;
+  int current_ = 0;
+  const ReadRules rules_;
+  bool ended_ = false;
+  bool nextEnded_ = false;
+  bool aheadRead_ = false;
+  bool countTaken_ = false;
+};
+
+}  // namespace
+
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules,
+                                               Crew& crew) {
+  return readValuesInParallel(read, rules, crew, kWindowBytes);
+}
+
+std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules,
+                                              int threads) {
+  if (threads <= 1) return readValues(read, rules);
+  return ParallelReader(read, rules, nullptr, threads, kWindowBytes).read();
+}
+
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
+                                               std::size_t windowBytes) {
+  assert(windowBytes >= 2);
+  return ParallelReader(read, rules, &crew, crew.threads(), windowBytes).read();
+}
+
+}  // namespace catorder

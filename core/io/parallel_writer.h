@@ -1,0 +1,37 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#ifndef CATORDER_CORE_IO_PARALLEL_WRITER_H_
+#define CATORDER_CORE_IO_PARALLEL_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/threads/crew.h"
+
+namespace catorder {
+
+// The values that one thread formats at a time: the text of a part is at most 11 bytes a value,
+// so a thread's buffer stays below 200 KiB.
+inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
+
+// Shorter lists are written by one thread, with writeValues: waking the others costs more than
+// it saves.
+inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
+
+// Writes the same bytes as writeValues (core/io/list_writer.h): the values in decimal, back to
+// back, and a line break at the end when newline is set. The crew's threads format parts of
+// kValuesPerWritePart values each into buffers of their own, and each part is written as soon as
+// the one before it has been, so at most one buffer a thread is held. A crew of one thread
+// writes from the calling thread. When a write fails, nothing after it is written.
+// Throws Failure("write error: <reason>").
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew);
+
+// As above on up to `threads` threads, started only for kMinParallelWriteValues values or more,
+// and one for every 4 MiB of their text (judged from a sample of the values); other lists, and
+// any list with one thread, are written by writeValues alone.
+// REQUIRES: threads >= 1.
+void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_IO_PARALLEL_WRITER_H_

@@ -1,0 +1,119 @@
+// core/order: the order of the values, which of two is written first, in every width and form.
+#include "core/order/long_list.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "core/order/long_order.h"
+
+namespace catorder {
+namespace {
+
+// The digit buffer's offsets are 43 bits wide.
+constexpr std::size_t kMaxDigitBytes = std::size_t{1} << 43;
+constexpr std::size_t kFirstDigitCapacity = std::size_t{64} * 1024;
+
+// Enlarges a malloc'd block to bytes. realloc rather than a fresh block and a copy: for large
+// blocks the allocator moves the pages instead of copying them, so growing never holds the old
+// and the new buffer at once, and the capacity not yet written takes no memory.
+void* enlarge(void* block, std::size_t bytes) {
+  void* const larger = std::realloc(block, bytes);
+  if (larger == nullptr) throw std::bad_alloc();
+  return larger;
+}
+
+std::size_t grown(std::size_t capacity, std::size_t needed, std::size_t least) {
+  std::size_t next = capacity < least ? least : capacity;
+  while (next < needed) next += next / 2;
+  return next;
+}
+
+}  // namespace
+
+LongList::LongList() {
+  digits_ = static_cast<char*>(enlarge(nullptr, kFirstDigitCapacity));
+  digitCapacity_ = kFirstDigitCapacity;
+  // The digit that every 0 shares.
+  digits_[0] = '0';
+  digitSize_ = 1;
+  pendingStart_ = 1;
+}
+
+LongList::~LongList() {
+  std::free(digits_);
+  std::free(values_);
+}
+
+LongList::LongList(LongList&& other) noexcept
+    : digits_(std::exchange(other.digits_, nullptr)),
+      digitSize_(std::exchange(other.digitSize_, 0)),
+      digitCapacity_(std::exchange(other.digitCapacity_, 0)),
+      pendingStart_(std::exchange(other.pendingStart_, 0)),
+      values_(std::exchange(other.values_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+LongList& LongList::operator=(LongList&& other) noexcept {
+  if (this != &other) {
+    std::free(digits_);
+    std::free(values_);
+    digits_ = std::exchange(other.digits_, nullptr);
+    digitSize_ = std::exchange(other.digitSize_, 0);
+    digitCapacity_ = std::exchange(other.digitCapacity_, 0);
+    pendingStart_ = std::exchange(other.pendingStart_, 0);
+    values_ = std::exchange(other.values_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void LongList::reserve(std::size_t count) {
+  if (count <= capacity_) return;
+  // Overflow check.
+  if (count > SIZE_MAX / sizeof(LongValue)) throw std::bad_alloc();
+  values_ = static_cast<LongValue*>(enlarge(values_, count * sizeof(LongValue)));
+  capacity_ = count;
+}
+
+void LongList::appendDigits(const char* digits, std::size_t length) {
+  assert(pendingDigits() > 0 || length == 0 || digits[0] != '0');
+  if (length > digitCapacity_ - digitSize_) {
+    if (length > kMaxDigitBytes - digitSize_) throw std::bad_alloc();
+    const std::size_t capacity = grown(digitCapacity_, digitSize_ + length, kFirstDigitCapacity);
+    digits_ = static_cast<char*>(enlarge(digits_, capacity));
+    digitCapacity_ = capacity;
+  }
+  std::memcpy(digits_ + digitSize_, digits, length);
+  digitSize_ += length;
+}
+
+void LongList::finishValue(bool negative) {
+  const std::size_t length = pendingDigits();
+  assert(length <= kMaxLongDigits);
+  LongValue value;
+  if (length == 0) {
+    value.place = std::uint64_t{1} << 1;  // the shared "0" at offset 0
+  } else {
+    value.place = (std::uint64_t{pendingStart_} << 21) | (std::uint64_t{length} << 1) |
+                  static_cast<std::uint64_t>(negative);
+  }
+  value.key = longOrderKey(value.negative(), digits(value));
+  push(value);
+  pendingStart_ = digitSize_;
+}
+
+void LongList::push(const LongValue& value) {
+  if (size_ == capacity_) {
+    const std::size_t capacity = grown(capacity_, size_ + 1, 4096);
+    if (capacity > SIZE_MAX / sizeof(LongValue)) throw std::bad_alloc();
+    values_ = static_cast<LongValue*>(enlarge(values_, capacity * sizeof(LongValue)));
+    capacity_ = capacity;
+  }
+  values_[size_++] = value;
+}
+
+}  // namespace catorder

@@ -1,0 +1,78 @@
+// core/order: the order of the values, which of two is written first, in every width and form.
+#ifndef CATORDER_CORE_ORDER_LONG_LIST_H_
+#define CATORDER_CORE_ORDER_LONG_LIST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace catorder {
+
+// The most digits that a value of any length may have, leading zeros not counted.
+inline constexpr std::size_t kMaxLongDigits = 1000000;
+
+// One value of any length as a list keeps it: 16 bytes. key is its order key (longOrderKey in
+// core/order/long_order.h); place packs where its digits lie in the list's digit buffer (43 bits of
+// offset), how many there are (20 bits, enough for kMaxLongDigits) and its sign (1 bit).
+struct LongValue {
+  std::uint64_t key = 0;
+  std::uint64_t place = 0;
+
+  [[nodiscard]] std::uint64_t offset() const { return place >> 21; }
+  [[nodiscard]] std::size_t length() const { return (place >> 1) & 0xfffff; }
+  [[nodiscard]] bool negative() const { return (place & 1) != 0; }
+};
+static_assert(sizeof(LongValue) == 16);
+static_assert(kMaxLongDigits <= 0xfffff);
+
+// A list of values of any length: every value's digits once, without leading zeros, in one byte
+// buffer, and one LongValue per value. The value 0 is the digit "0" (and -0 is 0); every 0 in
+// the list shares one digit. Growing keeps no second copy: the buffers are enlarged in place
+// where the allocator can remap them, so a list costs its digits plus 16 bytes a value.
+class LongList {
+ public:
+  LongList();
+  ~LongList();
+  LongList(LongList&& other) noexcept;
+  LongList& operator=(LongList&& other) noexcept;
+  LongList(const LongList&) = delete;
+  LongList& operator=(const LongList&) = delete;
+
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::span<LongValue> values() { return {values_, size_}; }
+  [[nodiscard]] std::span<const LongValue> values() const { return {values_, size_}; }
+
+  // The start of the digit buffer: a value's digits are digitBase() + offset(), length() bytes.
+  // Stays put once the list is built.
+  [[nodiscard]] const char* digitBase() const { return digits_; }
+  [[nodiscard]] std::string_view digits(const LongValue& value) const {
+    return {digits_ + value.offset(), value.length()};
+  }
+
+  // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
+  // Makes room for count values in all, so that adding them allocates nothing more.
+  void reserve(std::size_t count);
+  // Adds digits to the value being built.
+  // REQUIRES: no leading zero (the first digit of a value is not '0').
+  void appendDigits(const char* digits, std::size_t length);
+  // How many digits the value being built has so far.
+  [[nodiscard]] std::size_t pendingDigits() const { return digitSize_ - pendingStart_; }
+  // Ends the value being built and adds it; with no digits it is 0, whatever the sign.
+  void finishValue(bool negative);
+
+ private:
+  void push(const LongValue& value);
+
+  char* digits_ = nullptr;
+  std::size_t digitSize_ = 0;
+  std::size_t digitCapacity_ = 0;
+  std::size_t pendingStart_ = 0;
+  LongValue* values_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_ORDER_LONG_LIST_H_

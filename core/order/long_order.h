@@ -1,0 +1,50 @@
+// core/order: the order of the values, which of two is written first, in every width and form.
+#ifndef CATORDER_CORE_ORDER_LONG_ORDER_H_
+#define CATORDER_CORE_ORDER_LONG_ORDER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/order/long_list.h"
+
+namespace catorder {
+
+// The order of values of any length: Less taken to any number of digits. Non-negative values
+// come first: a before b when a's text repeated forever is larger than b's (the same as a + b
+// being larger than b + a as texts); two texts of lengths p and q that agree on their first
+// p + q - gcd(p, q) digits repeated are equivalent (12, 1212) and give the same text in either
+// order. Negative values follow, by numeric value, the one nearest zero first.
+
+// A 64-bit key for the order: a value whose key is larger belongs first; equal keys need the
+// full rule. A non-negative value's key is 2^63 plus the first 18 digits of its text repeated;
+// a negative value's key is below 2^63, from its digit count and first 12 digits.
+// REQUIRES: digits has no leading zero unless it is "0", and 1 to kMaxLongDigits digits.
+[[nodiscard]] std::uint64_t longOrderKey(bool negative, std::string_view digits);
+
+// True when b must be written before a, as Less: a strict weak order on all values of any length.
+// For values that fit 32 bits it agrees with Less<Key64> wherever that has a result. Compares
+// the keys, and the digits only when the keys are equal.
+class LongLess {
+ public:
+  // Values of at most this many digits are ordered by their keys alone: equal keys mean
+  // equivalent values.
+  static constexpr std::size_t kKeyDecides = 9;
+
+  explicit LongLess(const LongList& list) : base_(list.digitBase()) {}
+
+  [[nodiscard]] bool operator()(const LongValue& a, const LongValue& b) const {
+    if (a.key != b.key) return a.key < b.key;
+    return tieLess(a, b);
+  }
+
+ private:
+  // Kept out of line: ties are rare, and the sorts' loops stay small without them.
+  [[nodiscard]] bool tieLess(const LongValue& a, const LongValue& b) const;
+
+  const char* base_;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_ORDER_LONG_ORDER_H_

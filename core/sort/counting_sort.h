@@ -1,0 +1,24 @@
+// core/sort: the sorts that cannot fail, for lists where every correct order writes the same text.
+#ifndef CATORDER_CORE_SORT_COUNTING_SORT_H_
+#define CATORDER_CORE_SORT_COUNTING_SORT_H_
+
+#include <cstdint>
+#include <span>
+
+namespace catorder {
+
+// Lists whose values all lie in [low, high] with high - low below this take the counting sort.
+inline constexpr std::int64_t kCountingSpan = std::int64_t{1} << 16;
+
+// True when countingSort pays for a list of count values within [low, high]: a narrow span, and
+// no more counters than values.
+[[nodiscard]] bool countingSortPays(std::int32_t low, std::int32_t high, std::size_t count);
+
+// Sorts the values in place, largest first, as radixSort does (afterwards no x stands before a y
+// with LessWide(x, y)), by counting how often each value occurs.
+// REQUIRES: every value lies in [low, high], and high - low < kCountingSpan.
+void countingSort(std::span<std::int32_t> values, std::int32_t low, std::int32_t high);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_SORT_COUNTING_SORT_H_

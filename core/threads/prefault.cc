@@ -1,0 +1,107 @@
+// core/threads: threads for one run's work: the crew, memory mapped ahead, how many threads.
+#include "core/threads/prefault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace catorder {
+namespace {
+
+// Below this a single thread faults the pages about as fast as a crew is woken.
+constexpr std::size_t kMinBytesAThread = std::size_t{1} << 20;
+// The background threads take the memory in pieces of this size, the last one first.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+// Smaller memory holds at most one whole huge page.
+constexpr std::size_t kMinHugePageBytes = std::size_t{4} << 20;
+
+// Whether the system maps pages ahead when asked (Linux 5.14 and later).
+#ifdef MADV_POPULATE_WRITE
+constexpr bool kCanMapAhead = true;
+#else
+constexpr bool kCanMapAhead = false;
+#endif
+
+// The whole pages within [address, address + bytes), [first, end), and the page size; madvise
+// takes whole pages, so the partial ones at the ends are left to the first writes.
+struct Pages {
+  std::uintptr_t first = 0;
+  std::uintptr_t end = 0;
+  std::size_t size = 0;
+  [[nodiscard]] bool empty() const { return end <= first; }
+};
+
+Pages wholePages(void* address, std::size_t bytes) {
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return {};
+  const auto page = static_cast<std::uintptr_t>(pageSize);
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  return {(start + page - 1) / page * page, (start + bytes) / page * page, page};
+}
+
+void populate([[maybe_unused]] std::uintptr_t from, [[maybe_unused]] std::uintptr_t to) {
+#ifdef MADV_POPULATE_WRITE
+  // A refusal (memory short) leaves the pages to be faulted when written.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
+  static_cast<void>(madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+#endif
+}
+
+}  // namespace
+
+void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (bytes < kMinHugePageBytes) return;
+  // The system makes huge pages of the aligned ones among the whole pages.
+  const Pages whole = wholePages(address, bytes);
+  if (whole.empty()) return;
+  // A refusal (huge pages turned off) leaves the memory to ordinary pages.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): madvise takes the address as a pointer.
+  void* const first = reinterpret_cast<void*>(whole.first);
+  static_cast<void>(madvise(first, whole.end - whole.first, MADV_HUGEPAGE));
+#endif
+}
+
+void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
+  const Pages whole = wholePages(address, bytes);
+  if (!kCanMapAhead || whole.empty()) return;
+  const std::size_t pages = (whole.end - whole.first) / whole.size;
+  const std::size_t parts =
+      std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(crew.threads()),
+                                                     (whole.end - whole.first) / kMinBytesAThread));
+  crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
+    populate(whole.first + pages * part / parts * whole.size,
+             whole.first + pages * (part + 1) / parts * whole.size);
+  });
+}
+
+PrefaultInBackground::PrefaultInBackground(void* address, std::size_t bytes, int threads) {
+  const Pages whole = wholePages(address, bytes);
+  if (!kCanMapAhead || whole.empty()) return;
+  first_ = whole.first;
+  const std::uintptr_t end = whole.end;
+  const std::size_t length = end - first_;
+  pieces_ = (length + kPieceBytes - 1) / kPieceBytes;
+  const std::size_t wanted =
+      std::min(static_cast<std::size_t>(std::max(threads, 0)), length / kMinBytesAThread + 1);
+  threads_.reserve(wanted);
+  for (std::size_t t = 0; t < wanted; ++t) {
+    try {
+      threads_.emplace_back([this, end](const std::stop_token& stop) {
+        for (;;) {
+          if (stop.stop_requested()) return;
+          const std::size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
+          if (taken >= pieces_) return;
+          const std::size_t piece = pieces_ - 1 - taken;
+          populate(first_ + piece * kPieceBytes, std::min(end, first_ + (piece + 1) * kPieceBytes));
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // No more threads to be had: the pages are mapped by those there are, or written.
+    }
+  }
+}
+
+}  // namespace catorder

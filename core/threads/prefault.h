@@ -1,0 +1,49 @@
+// core/threads: threads for one run's work: the crew, memory mapped ahead, how many threads.
+#ifndef CATORDER_CORE_THREADS_PREFAULT_H_
+#define CATORDER_CORE_THREADS_PREFAULT_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "core/threads/crew.h"
+
+namespace catorder {
+
+// A page fault can cost a few microseconds (on virtual machines), and a thread that first
+// touches a list of millions of values alone then spends milliseconds in them: these have the
+// system take fewer faults, or take them ahead of the writes on other threads. The memory's
+// contents are left as they are. Where the system cannot (without transparent huge pages, Linux
+// before 5.14, other systems) they do nothing.
+
+// Asks the system to back the `bytes` bytes at `address` with huge pages (2 MiB on x86-64), so
+// that filling them takes one fault for hundreds of pages; for less than 4 MiB it does nothing.
+void adviseHugePages(void* address, std::size_t bytes);
+
+// Maps the pages of the `bytes` bytes at `address`, split among the crew's threads.
+void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);
+
+// Maps the pages of the `bytes` bytes at `address` on up to `threads` threads of its own while
+// the caller goes on, the last pages first, so that a caller filling the memory from its start
+// finds them mapped; when destroyed, stops and joins the threads. The memory must stay allocated
+// until then.
+class PrefaultInBackground {
+ public:
+  PrefaultInBackground(void* address, std::size_t bytes, int threads);
+  PrefaultInBackground(const PrefaultInBackground&) = delete;
+  PrefaultInBackground& operator=(const PrefaultInBackground&) = delete;
+  ~PrefaultInBackground() = default;
+
+ private:
+  std::uintptr_t first_ = 0;
+  std::size_t pieces_ = 0;
+  std::atomic<std::size_t> taken_{0};
+  // Last, so that the threads are stopped and joined before anything they use goes.
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_THREADS_PREFAULT_H_

@@ -1,0 +1,31 @@
+// core/threads: threads for one run's work: the crew, memory mapped ahead, how many threads.
+#ifndef CATORDER_CORE_THREADS_THREAD_COUNT_H_
+#define CATORDER_CORE_THREADS_THREAD_COUNT_H_
+
+#include <optional>
+#include <string_view>
+
+namespace catorder {
+
+// The default never goes above this: past it the work of one run stops getting faster, while a
+// busy machine is shared with other work.
+inline constexpr int kMaxDefaultThreads = 16;
+
+// The most threads a run may be given. Each thread keeps a few hundred KiB of buffers, so this
+// keeps a run within its memory bound whatever the command line asks for.
+inline constexpr int kMaxThreads = 64;
+
+// The number of CPUs this process may run on (its affinity mask), from 1 to kMaxDefaultThreads.
+[[nodiscard]] int defaultThreadCount();
+
+// The threads that a run may use: `requested` when the command line gives a number (above 0),
+// otherwise the default.
+[[nodiscard]] int threadCount(int requested);
+
+// The N of --threads=N: decimal digits only, no sign or spaces, with a value from 1 to
+// kMaxThreads. Empty when the text is anything else.
+[[nodiscard]] std::optional<int> parseThreadCount(std::string_view text);
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_THREADS_THREAD_COUNT_H_

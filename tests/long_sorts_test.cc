@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/sort/long_key_sort.h"
+#include "paircat/long_exchange_sort.h"
+#include "tests/support/long_arrangement.h"
+
+namespace catorder {
+namespace {
+
+using testing::arrangedLongByStrings;
+using testing::joined;
+using testing::longListOf;
+using testing::textsOf;
+
+std::string byKeySort(const std::vector<std::string>& items) {
+  LongList list = longListOf(items);
+  longKeySort(list);
+  return joined(textsOf(list));
+}
+
+std::string byExchangeSort(const std::vector<std::string>& items) {
+  LongList list = longListOf(items);
+  longExchangeSort(list);
+  return joined(textsOf(list));
+}
+
+struct ArrangeCase {
+  std::vector<std::string> items;
+  std::string text;
+};
+
+TEST(LongSorts, ArrangeTheTable) {
+  const std::string big(30, '9');
+  const ArrangeCase cases[] = {
+      {{}, ""},
+      {{"7"}, "7"},
+      {{"3", "30", "34", "5", "9"}, "9534330"},
+      {{"10", "2"}, "210"},
+      {{"0", "0"}, "00"},
+      {{"-3", "-5", "0", "-1", "2"}, "20-1-3-5"},
+      {{"007", "-0", "+5"}, "750"},
+      {{"3", "18446744073709551616", "9", "-99999999999999999999"},
+       "9318446744073709551616-99999999999999999999"},
+      {{"12", "1212", "121212121212121212121212", "121", "1213"},
+       "1213"
+       "12"
+       "1212"
+       "121212121212121212121212"
+       "121"},
+      {{"1", "1111111111111111112", "1111111111111111110"},
+       "1111111111111111112"
+       "1"
+       "1111111111111111110"},
+      {{"-" + big, "-1" + big, "-1", "-" + big + "8"}, "-1-" + big + "-1" + big + "-" + big + "8"},
+  };
+  for (const ArrangeCase& c : cases) {
+    SCOPED_TRACE(joined(c.items));
+    EXPECT_EQ(arrangedLongByStrings(textsOf(longListOf(c.items))), c.text);
+    EXPECT_EQ(byKeySort(c.items), c.text);
+    EXPECT_EQ(byExchangeSort(c.items), c.text);
+  }
+}
+
+// Values built from a few stems repeated, with tails, leading zeros and signs: many share long
+// prefixes or are equivalent (12, 1212, ...), so keys tie and the full rule decides.
+std::vector<std::string> randomItems(std::mt19937& random, std::size_t count) {
+  const std::vector<std::string> stems = {"12", "121", "9", "98", "5", "0", "1", "10", "3", "34"};
+  std::uniform_int_distribution<std::size_t> stem(0, stems.size() - 1);
+  std::uniform_int_distribution<int> repeats(1, 15);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> oneIn(0, 7);
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string item;
+    if (oneIn(random) == 0) item += "-";
+    if (oneIn(random) == 0) item += "00";
+    const std::string& base = stems[stem(random)];
+    for (int r = repeats(random); r > 0; --r) item += base;
+    if (oneIn(random) < 3) item += static_cast<char>('0' + digit(random));
+    items.push_back(item);
+  }
+  return items;
+}
+
+TEST(LongSorts, AgreeWithThePlainReferenceOnRandomLists) {
+  std::mt19937 random(17);
+  for (const std::size_t size : {2UL, 3UL, 5UL, 10UL, 50UL, 300UL, 1000UL}) {
+    for (int round = 0; round < 20; ++round) {
+      const std::vector<std::string> items = randomItems(random, size);
+      SCOPED_TRACE(joined(items));
+      const std::string expected = arrangedLongByStrings(textsOf(longListOf(items)));
+      ASSERT_EQ(byKeySort(items), expected);
+      ASSERT_EQ(byExchangeSort(items), expected);
+    }
+  }
+}
+
+TEST(LongSorts, KeySortHandlesManyValues) {
+  std::mt19937 random(19);
+  const std::vector<std::string> items = randomItems(random, 100000);
+  EXPECT_EQ(byKeySort(items), arrangedLongByStrings(textsOf(longListOf(items))));
+}
+
+}  // namespace
+}  // namespace catorder
