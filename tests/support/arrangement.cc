@@ -73,6 +73,10 @@ std::string largestByBruteForce(std::vector<std::int32_t> values) {
 }
 
 std::string arrangedByStrings(const std::vector<std::int32_t>& values) {
+  return arrangedByStrings(values, Writing{});
+}
+
+std::string arrangedByStrings(const std::vector<std::int32_t>& values, const Writing& how) {
   std::vector<std::string> texts;
   std::vector<std::int32_t> negatives;
   for (const std::int32_t value : values) {
@@ -82,12 +86,30 @@ std::string arrangedByStrings(const std::vector<std::int32_t>& values) {
       negatives.push_back(value);
     }
   }
-  std::sort(texts.begin(), texts.end(),
-            [](const std::string& s, const std::string& t) { return s + t > t + s; });
-  std::sort(negatives.begin(), negatives.end(), std::greater<>());
+  std::vector<std::string> written;
+  if (how.reverse) {
+    std::sort(negatives.begin(), negatives.end());
+    for (const std::int32_t value : negatives) written.push_back(std::to_string(value));
+    std::sort(texts.begin(), texts.end(),
+              [](const std::string& s, const std::string& t) { return s + t < t + s; });
+    written.insert(written.end(), texts.begin(), texts.end());
+  } else {
+    std::sort(texts.begin(), texts.end(),
+              [](const std::string& s, const std::string& t) { return s + t > t + s; });
+    std::sort(negatives.begin(), negatives.end(), std::greater<>());
+    written = texts;
+    for (const std::int32_t value : negatives) written.push_back(std::to_string(value));
+  }
+  return joinedWith(written, how.separator);
+}
+
+std::string joinedWith(const std::vector<std::string>& texts, const std::string& separator) {
   std::string result;
-  for (const std::string& text : texts) result += text;
-  return result + joinedText(negatives);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) result += separator;
+    result += texts[i];
+  }
+  return result;
 }
 
 std::vector<std::int32_t> craftedDeepInput(const std::vector<std::int32_t>& bestFirst) {

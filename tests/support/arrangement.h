@@ -31,6 +31,20 @@ std::string largestByBruteForce(std::vector<std::int32_t> values);
 // then the negative values from the one nearest zero downwards.
 std::string arrangedByStrings(const std::vector<std::int32_t>& values);
 
+// How an expected text is written: in the reverse order (the negative values first, the one
+// farthest from zero first, then the non-negative values in the order that forms the smallest
+// number), and with a separator between each two values.
+struct Writing {
+  bool reverse = false;
+  std::string separator;
+};
+
+// The expected text as arrangedByStrings gives it, written as `how` asks.
+std::string arrangedByStrings(const std::vector<std::int32_t>& values, const Writing& how);
+
+// The texts back to back, with separator between each two.
+std::string joinedWith(const std::vector<std::string>& texts, const std::string& separator);
+
 // Values ordered so that every range the partition sort meets has as its middle value the one
 // that belongs first: each partition then splits off a single value.
 // REQUIRES: bestFirst is strictly ordered, each value belonging before the next.

@@ -37,6 +37,10 @@ std::string joined(const std::vector<std::string>& texts) {
 }
 
 std::string arrangedLongByStrings(const std::vector<std::string>& texts) {
+  return arrangedLongByStrings(texts, Writing{});
+}
+
+std::string arrangedLongByStrings(const std::vector<std::string>& texts, const Writing& how) {
   std::vector<std::string> nonNegative;
   std::vector<std::string> magnitudes;
   for (const std::string& text : texts) {
@@ -46,16 +50,26 @@ std::string arrangedLongByStrings(const std::vector<std::string>& texts) {
       nonNegative.push_back(text);
     }
   }
-  std::sort(nonNegative.begin(), nonNegative.end(),
-            [](const std::string& s, const std::string& t) { return s + t > t + s; });
   // Without leading zeros, the shorter magnitude is the smaller one.
-  std::sort(magnitudes.begin(), magnitudes.end(), [](const std::string& s, const std::string& t) {
+  const auto smallerMagnitude = [](const std::string& s, const std::string& t) {
     return s.size() != t.size() ? s.size() < t.size() : s < t;
-  });
-  std::string result;
-  for (const std::string& text : nonNegative) result += text;
-  for (const std::string& magnitude : magnitudes) result += "-" + magnitude;
-  return result;
+  };
+  std::vector<std::string> written;
+  if (how.reverse) {
+    std::sort(magnitudes.begin(), magnitudes.end(),
+              [&](const std::string& s, const std::string& t) { return smallerMagnitude(t, s); });
+    for (const std::string& magnitude : magnitudes) written.push_back("-" + magnitude);
+    std::sort(nonNegative.begin(), nonNegative.end(),
+              [](const std::string& s, const std::string& t) { return s + t < t + s; });
+    written.insert(written.end(), nonNegative.begin(), nonNegative.end());
+  } else {
+    std::sort(nonNegative.begin(), nonNegative.end(),
+              [](const std::string& s, const std::string& t) { return s + t > t + s; });
+    std::sort(magnitudes.begin(), magnitudes.end(), smallerMagnitude);
+    written = nonNegative;
+    for (const std::string& magnitude : magnitudes) written.push_back("-" + magnitude);
+  }
+  return joinedWith(written, how.separator);
 }
 
 }  // namespace catorder::testing

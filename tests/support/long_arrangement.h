@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/order/long_list.h"
+#include "tests/support/arrangement.h"
 
 namespace catorder::testing {
 
@@ -23,6 +24,9 @@ std::string joined(const std::vector<std::string>& texts);
 // "18446744073709551616"): the non-negative texts sorted by s + t > t + s, then the negative
 // values from the one nearest zero downwards, all back to back.
 std::string arrangedLongByStrings(const std::vector<std::string>& texts);
+
+// The same, written as `how` asks (the reverse order, a separator; tests/support/arrangement.h).
+std::string arrangedLongByStrings(const std::vector<std::string>& texts, const Writing& how);
 
 }  // namespace catorder::testing
 
