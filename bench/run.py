@@ -12,7 +12,7 @@ ratios, targets and peak memory. The tables go to build/bench/results.md.
     bench/run.py --n 1e6            # only the rows and checks at 10^6
     bench/run.py --extra pivotcat-plain=--newline     # extra arguments for one group's program
     bench/run.py --plot             # also time against n and draw doc/scaling.svg (gnuplot)
-    bench/run.py --plot --readme    # the whole run, its tables written into README.md
+    bench/run.py --plot --write-doc # the whole run, its tables written into doc/benchmarks.md
 
 A row whose program rejects its arguments (as programs without --wide do) is shown as skipped;
 a run past --timeout, or one that fails, is shown with the reason. None is left out silently.
@@ -36,7 +36,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "bench"
 INPUTS = BUILD / "inputs"
-README = ROOT / "README.md"
+DOC = ROOT / "doc" / "benchmarks.md"
 
 PROGRAMS = {
     "pivotcat": BUILD / "pivotcat" / "pivotcat",
@@ -733,12 +733,12 @@ plot for [i=0:{series - 1}] '{data}' index i using 1:2 with linespoints title co
 BEGIN, END = "<!-- bench/run.py: begin -->", "<!-- bench/run.py: end -->"
 
 
-def write_readme(results):
-    text = README.read_text()
+def write_doc(results):
+    text = DOC.read_text()
     pattern = re.compile(re.escape(BEGIN) + ".*?" + re.escape(END), re.S)
     if not pattern.search(text):
-        sys.exit(f"README.md has no {BEGIN} ... {END} block to replace")
-    README.write_text(pattern.sub(lambda _: f"{BEGIN}\n{results}{END}", text))
+        sys.exit(f"{DOC.relative_to(ROOT)} has no {BEGIN} ... {END} block to replace")
+    DOC.write_text(pattern.sub(lambda _: f"{BEGIN}\n{results}{END}", text))
 
 
 def parse_extra(items):
@@ -771,8 +771,8 @@ def main():
                         help="seconds before a run counts as timed out (default 120)")
     parser.add_argument("--plot", action="store_true", help="also draw doc/scaling.svg")
     parser.add_argument("--no-table", action="store_true", help="skip the tables")
-    parser.add_argument("--readme", action="store_true",
-                        help="write the tables into README.md's Performance section")
+    parser.add_argument("--write-doc", action="store_true",
+                        help="write the tables into doc/benchmarks.md")
     args = parser.parse_args()
     runs = args.runs or (3 if args.quick else 5)
     only = {name for item in args.only for name in item.split(",") if name}
@@ -780,8 +780,8 @@ def main():
         parser.error(f"unknown row group: {', '.join(sorted(only - GROUPS.keys()))}")
     selected = only or set(GROUPS)
     extra = parse_extra(args.extra)
-    if args.readme and (args.quick or args.only or args.n or args.extra or args.no_table):
-        parser.error("--readme takes the figures of the whole run: not with --quick, --only, "
+    if args.write_doc and (args.quick or args.only or args.n or args.extra or args.no_table):
+        parser.error("--write-doc takes the figures of the whole run: not with --quick, --only, "
                      "--n, --extra or --no-table")
     try:
         at = {int(float(n)) for item in args.n for n in item.split(",") if n}
@@ -832,9 +832,9 @@ def main():
         (BUILD / "results.md").write_text(results)
         print("\n" + results)
         print(f"written to {BUILD / 'results.md'} in {time.perf_counter() - started:.0f} s")
-        if args.readme:
-            write_readme("\n".join(summary) + "\n")
-            print(f"written into {README}")
+        if args.write_doc:
+            write_doc("\n".join(summary) + "\n")
+            print(f"written into {DOC}")
         differ = checked.get("different", 0) > 0
         failed = differ or any(why.startswith("failed") for why in runner.broken.values())
     if args.plot:

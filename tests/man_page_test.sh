@@ -1,7 +1,8 @@
 #!/bin/sh
 # A man page must render without a single groff warning, and agree with the program's --help on
 # the exit statuses, the input format, the synopsis and the options: every option that --help
-# lists has its entry in OPTIONS, and every one but --help and --version an example there.
+# lists has its entry in OPTIONS, and every one but --help and --version an example there. Every
+# example on the page must print what the page shows.
 # Usage: man_page_test.sh MAN_PAGE PROGRAM
 set -eu
 warnings=$(groff -man -ww -z "$1" 2>&1)
@@ -33,3 +34,33 @@ for option in $options; do
   section OPTIONS | grep -q -- "^ *\\$ .* $option\([ ;=]\|\$\)" ||
     { echo "the man page's OPTIONS lack an example of $option"; exit 1; }
 done
+
+# Every example on the page runs as shown: each "$ " line, run in one scratch folder in turn with
+# the program first on PATH, must print the lines below it (standard output and error together).
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+examples=$(printf "%s\n" "$page" | awk '
+  /^ *\$ / { indent = index($0, "$"); print "$" substr($0, indent + 1); next }
+  indent && substr($0, 1, indent - 1) ~ /^ *$/ && length($0) >= indent { print ">" substr($0, indent); next }
+  { indent = 0 }')
+[ -n "$examples" ] || { echo "the man page has no examples"; exit 1; }
+bin=$(cd "$(dirname "$2")" && pwd)
+check() {
+  [ -z "$command" ] && return
+  got=$(cd "$scratch" && PATH="$bin:$PATH" sh -c "$command" 2>&1 || true)
+  [ "$got" = "$expected" ] ||
+    { printf '$ %s\nprinted\n%s\nnot\n%s\n' "$command" "$got" "$expected"; exit 1; }
+}
+command=""
+expected=""
+newline='
+'
+while IFS= read -r line; do
+  case $line in
+    '$'*) check; command=${line#'$ '}; expected="" ;;
+    '>'*) expected="${expected:+$expected$newline}${line#>}" ;;
+  esac
+done <<END
+$examples
+END
+check

@@ -19,10 +19,19 @@ struct OptionEntry {
   // Records the option in options; value is empty for a flag. Returns false when the value is
   // not one the option takes.
   bool (*set)(Options& options, std::string_view value);
+  // Its entry in the man pages' OPTIONS, as roff lines, true of both programs.
+  std::string_view manText = {};
+  // Plain text, not roff: shell lines after "$ " and what they print, with @PROGRAM@ where the
+  // program's name goes. Empty only for --help and --version.
+  std::string_view example = {};
 };
 
 // The options of both programs, besides --help and --version.
 extern const std::span<const OptionEntry> kProgramOptions;
+
+// --help and --version, which every command line takes and which parseCommandLine answers
+// itself, in the order that --help lists them.
+extern const std::span<const OptionEntry> kHelpAndVersion;
 
 // What a command line asks for. --help and --version win over everything else on the line,
 // misuse included.
