@@ -104,9 +104,11 @@ std::string optionEntry(const OptionEntry& entry, std::string_view program, Part
   if (entry.manText.empty()) {
     throw std::runtime_error("--" + std::string(entry.name) + " has no text for the man page");
   }
-  const std::string name = literal("--" + std::string(entry.name));
+  std::string name = literal("--" + std::string(entry.name));
+  if (entry.shortName != '\0')
+    name = literal(std::string("-") + entry.shortName) + " \", \" " + name;
   std::string roff = ".TP\n";
-  roff += entry.valueName.empty() ? ".B " + name + "\n"
+  roff += entry.valueName.empty() ? (entry.shortName != '\0' ? ".BR " : ".B ") + name + "\n"
                                   : ".BI " + name + "= " + std::string(entry.valueName) + "\n";
   roff += std::string(entry.manText) + "\n";
   const std::string note = "--" + std::string(entry.name);

@@ -10,16 +10,16 @@ constexpr catorder::Arranger kPivotcat{
     .name = "pivotcat",
     .method =
         "pivotcat sorts with a recursive partition sort and compares two values by the 64-bit\n"
-        "integers that their texts form when joined in either order. Values of up to nine\n"
-        "digits are always accepted; a comparison that the sort makes whose joined text does\n"
-        "not fit 64 bits (it takes a non-negative ten-digit value) ends the run with an error.\n"
-        "With --wide the joined texts are compared whatever their length, so every list of\n"
-        "32-bit values is accepted, and the output is the same as without it wherever that\n"
-        "is accepted. With --any-length it sorts by a 64-bit key made of the first digits of\n"
-        "each text repeated, and compares two texts in full only where their keys are equal.\n",
+        "integers that their texts form when joined in either order; a pair whose joined text\n"
+        "does not fit 64 bits is compared whatever its length, so every list of 32-bit values\n"
+        "is accepted. With --narrow such a comparison (it takes a non-negative ten-digit value)\n"
+        "ends the run with an error instead; values of up to nine digits are always accepted,\n"
+        "and the output is the same as without it wherever that is accepted. With --any-length\n"
+        "it sorts by a 64-bit key made of the first digits of each text repeated, and compares\n"
+        "two texts in full only where their keys are equal.\n",
     .sort =
         [](const catorder::Options& options) {
-          catorder::arrangeList(catorder::d, options.wide, catorder::threadCount(options.threads));
+          catorder::arrangeList(catorder::d, !options.narrow, catorder::threadCount(options.threads));
         },
     .sortAnyLength = catorder::longKeySort,
 };

@@ -27,7 +27,8 @@ expect "--threads=" --thr
 expect "1 2 4 8 16 32 64" --threads =
 expect "1 16" --threads = 1
 expect "4" --threads 4
-expect "--no-count --newline" --n
+expect "--narrow --no-count --newline" --n
+expect "--reverse" --rev
 expect "" --bogus
 
 dir=$(mktemp -d)

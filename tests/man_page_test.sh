@@ -25,10 +25,10 @@ done
 usage=$(echo "$help" | head -n 1 | sed 's/^Usage: //')
 section SYNOPSIS | grep -qF "$usage" || { echo "the synopsis lacks '$usage'"; exit 1; }
 
-options=$(echo "$help" | sed -n 's/^      \(--[a-z-]*\).*/\1/p')
+options=$(echo "$help" | sed -n 's/^  \(-[a-zA-Z], \|    \)\(--[a-z-]*\).*/\2/p')
 [ -n "$options" ] || { echo "--help lists no options"; exit 1; }
 for option in $options; do
-  section OPTIONS | grep -q -- "^       $option\( \|=\|\$\)" ||
+  section OPTIONS | grep -q -- "^       \(-[a-zA-Z], \)\?$option\( \|=\|\$\)" ||
     { echo "the man page's OPTIONS lack $option"; exit 1; }
   case $option in --help | --version) continue ;; esac
   section OPTIONS | grep -q -- "^ *\\$ .* $option\([ ;=]\|\$\)" ||

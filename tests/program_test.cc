@@ -159,9 +159,9 @@ const Case kCommonCases[] = {
      ""},
     {"UnknownOption", args({"--bogus"}), 2, "",
      "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
-    {"FlagGivenAValue", args({"--wide=yes"}), 2, "",
-     "{}: option '--wide' doesn't allow an argument\nTry '{} --help' for more information.\n"},
-    {"UnknownOptionAmongGoodOnes", args({"--wide", "a.txt", "--bogus", "--newline"}), 2, "",
+    {"FlagGivenAValue", args({"--narrow=yes"}), 2, "",
+     "{}: option '--narrow' doesn't allow an argument\nTry '{} --help' for more information.\n"},
+    {"UnknownOptionAmongGoodOnes", args({"--narrow", "a.txt", "--bogus", "--newline"}), 2, "",
      "{}: unrecognized option '--bogus'\nTry '{} --help' for more information.\n"},
     // FILE operands.
     {"TwoFilesAsOneInput",
@@ -219,17 +219,18 @@ const Case kCommonCases[] = {
     {"StrictReadsOnIntoLaterFiles",
      withFiles({{"a.txt", "2 1 2"}, {"b.txt", "\n x"}}, args({"--strict", "a.txt", "b.txt"})), 1,
      "", "{}: unexpected text after value 2 of 2: 'x'\n"},
-    // --wide.
-    {"WideLoneTenDigitValue", withArgs({"--wide"}, input("1 2147483647")), 0, "2147483647", ""},
-    {"WideSignSettlesTheOrder", withArgs({"--wide"}, input("2 -1 2000000000")), 0, "2000000000-1",
-     ""},
-    {"WideTenDigitAndLongPairs", withArgs({"--wide"}, input("4 2147483647 90000 2147483646 95000")),
-     0, "950009000021474836472147483646", ""},
+    // Every list of 32-bit values is answered, whatever its keys.
+    {"LoneTenDigitValue", input("1 2147483647"), 0, "2147483647", ""},
+    {"SignSettlesTheOrder", input("2 -1 2000000000"), 0, "2000000000-1", ""},
+    {"TenDigitAndLongPairs", input("4 2147483647 90000 2147483646 95000"), 0,
+     "950009000021474836472147483646", ""},
+    {"MixedSignsOfTenDigits", input("2 1123074524 -1847121708"), 0, "1123074524-1847121708", ""},
+    {"NineAndTenDigitsMeet", withArgs({"--no-count"}, input("9999 100000")), 0, "9999100000", ""},
     // Options together, in any order.
     {"AllTogether",
-     withFiles(
-         {{"a.txt", "2147483647 1"}},
-         withArgs({"--wide", "--no-count", "--newline", "a.txt", "-"}, input("-1 2147483646"))),
+     withFiles({{"a.txt", "2147483647 1"}},
+               withArgs({"--no-count", "--threads=2", "--newline", "a.txt", "-"},
+                        input("-1 2147483646"))),
      0, "214748364721474836461-1\n", ""},
     {"OptionsAfterTheFiles",
      withFiles({{"a.txt", "2 1 2"}}, args({"a.txt", "--newline", "--strict"})), 0, "21\n", ""},
@@ -266,23 +267,38 @@ INSTANTIATE_TEST_SUITE_P(Table, Programs,
                          });
 
 // Where the two programs differ: which keys fit, and which pairs meet.
+// With --narrow: each method's own comparisons at its own key width.
 const Case kPivotcatCases[] = {
-    {"TenDigitValuesThatNeverMeet", input("3 90000 95000 900"), 0, "9500090090000", ""},
-    {"KeyOutOfRange", input("2 2147483647 2147483647"), 1, "",
+    {"TenDigitValuesThatNeverMeet", withArgs({"--narrow"}, input("3 90000 95000 900")), 0,
+     "9500090090000", ""},
+    {"KeyOutOfRange", withArgs({"--narrow"}, input("2 2147483647 2147483647")), 1, "",
      "{}: cannot compare 2147483647 and 2147483647: '21474836472147483647' is outside the "
-     "64-bit key range (try --wide)\n"},
-    {"TenDigitValueAsPivot", input("2 1000000000 5"), 1, "",
+     "64-bit key range (leave out --narrow)\n"},
+    {"TenDigitValueAsPivot", withArgs({"--narrow"}, input("2 1000000000 5")), 1, "",
      "{}: cannot compare 1000000000 and 1000000000: '10000000001000000000' is outside the "
-     "64-bit key range (try --wide)\n"},
-    {"TenDigitValueNeverAPivot", input("2 5 1000000000"), 0, "51000000000", ""},
+     "64-bit key range (leave out --narrow)\n"},
+    {"LoneTenDigitValueAsPivot", withArgs({"--narrow"}, input("1 2147483647")), 1, "",
+     "{}: cannot compare 2147483647 and 2147483647: '21474836472147483647' is outside the "
+     "64-bit key range (leave out --narrow)\n"},
+    {"TenDigitValueNeverAPivot", withArgs({"--narrow"}, input("2 5 1000000000")), 0, "51000000000",
+     ""},
+    {"NarrowAcceptsNineAndTenDigitsMeeting",
+     withArgs({"--no-count", "--narrow"}, input("9999 100000")), 0, "9999100000", ""},
 };
 
 const Case kPaircatCases[] = {
-    {"OutOfRangePairThatNeverMeets", input("3 90000 900 95000"), 0, "9500090090000", ""},
-    {"KeyOutOfRange", input("3 90000 95000 900"), 1, "",
-     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range (try "
-     "--wide)\n"},
-    {"LoneValueNeverCompared", input("1 2147483647"), 0, "2147483647", ""},
+    {"OutOfRangePairThatNeverMeets", withArgs({"--narrow"}, input("3 90000 900 95000")), 0,
+     "9500090090000", ""},
+    {"KeyOutOfRange", withArgs({"--narrow"}, input("3 90000 95000 900")), 1, "",
+     "{}: cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range (leave "
+     "out --narrow)\n"},
+    {"LoneValueNeverCompared", withArgs({"--narrow"}, input("1 2147483647")), 0, "2147483647", ""},
+    {"NineAndTenDigitsMeet", withArgs({"--no-count", "--narrow"}, input("9999 100000")), 1, "",
+     "{}: cannot compare 9999 and 100000: '9999100000' is outside the 32-bit key range (leave "
+     "out --narrow)\n"},
+    {"MixedSignsOfTenDigits", withArgs({"--narrow"}, input("2 1123074524 -1847121708")), 1, "",
+     "{}: cannot compare 1123074524 and -1847121708: '-18471217081123074524' is outside the "
+     "32-bit key range (leave out --narrow)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pivotcat, Programs,
@@ -308,8 +324,9 @@ TEST_P(EachProgram, HelpDescribesInputOutputAndExitStatus) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(
       outcome.out.rfind("Usage: " + std::string(program.name) + " [OPTION]... [FILE]...\n", 0), 0u);
-  for (const char* needle : {"standard input", "standard output", "FILE", "Exit status:",
-                             "--version", "--wide", "--no-count", "--strict", "--newline"}) {
+  for (const char* needle :
+       {"standard input", "standard output", "FILE", "Exit status:", "--version", "--narrow",
+        "--reverse", "--separator", "--no-count", "--strict", "--newline"}) {
     EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
   }
 }

@@ -1,10 +1,14 @@
 // core/cli: the command line, and the program frame that reads, sorts and writes the list.
 #include "core/cli/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/io/quote.h"
 #include "core/threads/thread_count.h"
@@ -18,9 +22,35 @@ bool setFlag(Options& options, std::string_view /*value*/) {
   return true;
 }
 
-bool setAnyLength(Options& options, std::string_view /*value*/) {
-  options.anyLength = true;
-  options.wide = true;
+// The TEXT of --separator with its escapes resolved, as paste -d takes them: \n, \t, \\ and \0
+// for a line break, a tab, a backslash and a NUL byte. A backslash before anything else, or at
+// the end, leaves it without a meaning: false.
+bool setSeparator(Options& options, std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      text += value[i];
+      continue;
+    }
+    if (++i == value.size()) return false;
+    switch (value[i]) {
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case '\\':
+        text += '\\';
+        break;
+      case '0':
+        text += '\0';
+        break;
+      default:
+        return false;
+    }
+  }
+  options.separator = std::move(text);
   return true;
 }
 
@@ -33,17 +63,36 @@ bool setThreads(Options& options, std::string_view value) {
 // Each entry's manText and example are its entry in both man pages (doc/man_page.cc writes
 // them); a program's own sentences on an option are in its doc/NAME.1.parts.
 constexpr std::array kOptions = {
-    OptionEntry{
-        .name = "wide",
-        .valueName = "",
-        .help = "compare with keys wide enough for every pair of 32-bit values,\n"
-                "so that no comparison fails",
-        .set = setFlag<&Options::wide>,
-        .manText = R"(Compare with keys wide enough for every pair of signed 32\-bit values (a
-joined text has at most 20 digits and a sign), so that no comparison can
-fail and every list is arranged.)",
-        .example = "$ printf '2 2147483647 1' | @PROGRAM@ --wide; echo\n"
-                   "21474836471"},
+    OptionEntry{.name = "narrow",
+                .valueName = "",
+                .help = "compare with the program's own key width, as its method does, and\n"
+                        "fail on a comparison whose key does not fit",
+                .set = setFlag<&Options::narrow>,
+                .manText = R"(Make exactly the comparisons of the program's method, each with the
+program's own key width, and end the run with an error (exit status 1) at
+the first comparison whose joined text does not fit that width (see
+LIMITS).
+Without it, such a pair is decided exactly by a wider comparison, so every
+list of 32\-bit values is arranged; wherever
+.B \-\-narrow
+accepts a list, the output is the same with it and without it.)",
+                .example = "$ printf '3 90000 900 95000' | @PROGRAM@ --narrow; echo\n"
+                           "9500090090000\n"
+                           "$ printf '2 2147483647 1' | @PROGRAM@; echo\n"
+                           "21474836471"},
+    OptionEntry{.name = "reverse",
+                .valueName = "",
+                .help = "write the values in the reverse order: the negative values first, the\n"
+                        "one farthest from zero first, then the order of the smallest number",
+                .set = setFlag<&Options::reverse>,
+                .manText = R"(Write the values in the reverse order: the negative values first, the
+one farthest from zero first, then the non\-negative values in the order
+that makes their joined text the smallest number.)",
+                .example = "$ printf '5 3 30 34 5 9' | @PROGRAM@ -r; echo\n"
+                           "3033459\n"
+                           "$ printf '3 -1 -20 7' | @PROGRAM@ --reverse; echo\n"
+                           "-20-17",
+                .shortName = 'r'},
     OptionEntry{
         .name = "no-count",
         .valueName = "",
@@ -78,11 +127,35 @@ value is not read.)",
                 .manText = "End the output with one line break, also after an empty list.",
                 .example = "$ printf '2 1 2' | @PROGRAM@ --newline\n"
                            "21"},
+    OptionEntry{.name = "separator",
+                .valueName = "TEXT",
+                .help = "write TEXT between each two values; \\n, \\t, \\\\ and \\0 stand for a\n"
+                        "line break, a tab, a backslash and a NUL byte",
+                .set = setSeparator,
+                .manText = R"(Write
+.I TEXT
+between each two values: not before the first, nor after the last (with
+.B \-\-newline
+the line break still comes after the last).
+As in
+.BR paste (1),
+.BR \en ,
+.BR \et ,
+.B \e\e
+and
+.B \e0
+stand for a line break, a tab, a backslash and a NUL byte; a backslash
+before anything else, or at the end, is a usage error (exit status 2).)",
+                .example = "$ seq 3 | @PROGRAM@ --no-count --separator='\\n' --newline\n"
+                           "3\n"
+                           "2\n"
+                           "1\n"
+                           "$ printf '3 1 2 3' | @PROGRAM@ --separator=', '; echo\n"
+                           "3, 2, 1"},
     OptionEntry{.name = "any-length",
                 .valueName = "",
-                .help = "take values of any number of digits, not only 32-bit ones\n"
-                        "(implies --wide)",
-                .set = setAnyLength,
+                .help = "take values of any number of digits, not only 32-bit ones",
+                .set = setFlag<&Options::anyLength>,
                 .manText = R"(Take values of any length: each is an optional sign and any number of
 digits, at most 1000000 after its leading zeros, which are dropped
 .RB ( 007
@@ -94,8 +167,9 @@ is written
 The order is the one above taken to any length: a value goes first when its
 text repeated forever is larger, so 12 and 1212 are still equivalent, and
 the negative values follow by numeric value, the one nearest zero first.
-No comparison can fail; implies
-.BR \-\-wide .
+No comparison can fail, so
+.B \-\-narrow
+makes no difference here.
 Without it the values are read as signed 32\-bit integers.)",
                 .example = "$ printf '3 18446744073709551616 9 -99999999999999999999' | "
                            "@PROGRAM@ --any-length; echo\n"
@@ -139,12 +213,6 @@ constexpr std::array kInfoOptions = {
 constexpr const OptionEntry& kHelp = kInfoOptions[0];
 constexpr const OptionEntry& kVersion = kInfoOptions[1];
 
-const OptionEntry* find(std::span<const OptionEntry> table, std::string_view name) {
-  const auto entry = std::find_if(table.begin(), table.end(),
-                                  [name](const OptionEntry& s) { return s.name == name; });
-  return entry == table.end() ? nullptr : &*entry;
-}
-
 std::string spelling(const OptionEntry& entry) {
   // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on "--" + std::string(...).
   std::string text = "--";
@@ -155,6 +223,74 @@ std::string spelling(const OptionEntry& entry) {
   }
   return text;
 }
+
+// The option table in getopt_long's terms, and getopt's answers turned back into the table's
+// entries and into messages worded as getopt words them.
+class GetoptTable {
+ public:
+  explicit GetoptTable(std::span<const OptionEntry> table) {
+    for (const OptionEntry& entry : table) entries_.push_back(&entry);
+    for (const OptionEntry& entry : kInfoOptions) entries_.push_back(&entry);
+    // A leading ':' tells a missing value (':') from an unknown option ('?').
+    shortOptions = ":";
+    for (const OptionEntry* entry : entries_) {
+      names_.emplace_back(entry->name);
+      if (entry->shortName == '\0') continue;
+      shortOptions += entry->shortName;
+      if (!entry->valueName.empty()) shortOptions += ':';
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      longOptions.push_back({names_[i].c_str(),
+                             entries_[i]->valueName.empty() ? no_argument : required_argument,
+                             nullptr, kLongCode + static_cast<int>(i)});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+  }
+
+  // The entry of what getopt_long returned for an option that it took.
+  [[nodiscard]] const OptionEntry& entryOf(int found) const {
+    if (found >= kLongCode) return *entries_[static_cast<std::size_t>(found - kLongCode)];
+    return **std::find_if(entries_.begin(), entries_.end(),
+                          [found](const OptionEntry* entry) { return entry->shortName == found; });
+  }
+
+  // The message for getopt_long's '?' or ':', given its optopt and the word it stopped at.
+  [[nodiscard]] std::string misuseMessage(int found, int code, std::string_view word) const {
+    if (code == 0) return unknownLongOption(word);
+    if (code < kLongCode) {
+      const std::string option = quoteSafely(std::string(1, static_cast<char>(code)));
+      return (found == ':' ? "option requires an argument -- " : "invalid option -- ") + option;
+    }
+    const std::string option = "'--" + std::string(entryOf(code).name) + "'";
+    return "option " + option +
+           (found == ':' ? " requires an argument" : " doesn't allow an argument");
+  }
+
+  std::string shortOptions;
+  std::vector<option> longOptions;
+
+ private:
+  // Long options' codes lie above every character, so that they never meet a short one.
+  static constexpr int kLongCode = 0x100;
+
+  // A word that names no option, or that more than one option begins with.
+  [[nodiscard]] std::string unknownLongOption(std::string_view word) const {
+    const std::string_view given = word.substr(0, word.find('='));
+    std::vector<std::string> candidates;
+    for (const OptionEntry* entry : entries_) {
+      if (("--" + std::string(entry->name)).starts_with(given)) {
+        candidates.push_back("'--" + std::string(entry->name) + "'");
+      }
+    }
+    if (candidates.size() < 2) return "unrecognized option " + quoteSafely(word);
+    std::string message = "option " + quoteSafely(given) + " is ambiguous; possibilities:";
+    for (const std::string& candidate : candidates) message += " " + candidate;
+    return message;
+  }
+
+  std::vector<const OptionEntry*> entries_;
+  std::vector<std::string> names_;
+};
 
 }  // namespace
 
@@ -167,56 +303,38 @@ CommandLine parseCommandLine(std::span<const std::string_view> args,
   const auto misuse = [&line](std::string message) {
     if (line.misuse.empty()) line.misuse = std::move(message);
   };
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-      line.options.files.emplace_back(arg);
+  GetoptTable getopt(table);
+  // getopt_long reorders the pointers of its argv, and its first entry is the program's name.
+  std::vector<std::string> words{"program"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  opterr = 0;  // the messages are made here, with the program's name and quoting
+  optind = 0;  // 0, not 1: glibc then starts afresh, also after an earlier parse
+  for (int found = 0; (found = getopt_long(argc, argv.data(), getopt.shortOptions.c_str(),
+                                           getopt.longOptions.data(), nullptr)) != -1;) {
+    if (found == '?' || found == ':') {
+      misuse(getopt.misuseMessage(found, optopt, argv[static_cast<std::size_t>(optind) - 1]));
       continue;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (!arg.starts_with("--")) {
-      misuse("unrecognized option " + quoteSafely(arg));
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const bool hasValue = equals != std::string_view::npos;
-    const std::string_view name = arg.substr(2, hasValue ? equals - 2 : std::string_view::npos);
-    const OptionEntry* const entry = name == kHelp.name      ? &kHelp
-                                     : name == kVersion.name ? &kVersion
-                                                             : find(table, name);
-    if (entry == nullptr) {
-      misuse("unrecognized option " + quoteSafely(arg));
-      continue;
-    }
-    const std::string option = "'--" + std::string(entry->name) + "'";
-    if (entry->valueName.empty()) {
-      if (hasValue) {
-        misuse("option " + option + " doesn't allow an argument");
-      } else if (entry == &kHelp) {
-        line.help = true;
-      } else if (entry == &kVersion) {
-        line.version = true;
-      } else {
-        entry->set(line.options, {});
-      }
-      continue;
-    }
-    std::string_view value;
-    if (hasValue) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
+    const OptionEntry& entry = getopt.entryOf(found);
+    if (&entry == &kHelp) {
+      line.help = true;
+    } else if (&entry == &kVersion) {
+      line.version = true;
     } else {
-      misuse("option " + option + " requires an argument");
-      continue;
+      const std::string_view value = optarg != nullptr ? optarg : "";
+      if (!entry.set(line.options, value)) {
+        misuse("invalid argument " + quoteSafely(value) + " for '--" + std::string(entry.name) +
+               "'");
+      }
     }
-    if (!entry->set(line.options, value)) {
-      misuse("invalid argument " + quoteSafely(value) + " for " + option);
-    }
+  }
+  for (auto at = static_cast<std::size_t>(optind); at + 1 < argv.size(); ++at) {
+    line.options.files.emplace_back(argv[at]);
   }
   return line;
 }
@@ -224,12 +342,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> args,
 std::string describeOptions(std::span<const OptionEntry> table) {
   std::size_t width = std::max(spelling(kHelp).size(), spelling(kVersion).size());
   for (const OptionEntry& entry : table) width = std::max(width, spelling(entry).size());
-  const std::string indent(6, ' ');
-  const std::string hangingIndent(indent.size() + width + 2, ' ');
+  // "  -r, --reverse", and long options alone in the same column: "      --newline".
+  constexpr std::size_t kIndent = 6;
+  const std::string hangingIndent(kIndent + width + 2, ' ');
   std::string text;
   const auto describe = [&](const OptionEntry& entry) {
     const std::string head = spelling(entry);
-    text += indent + head + std::string(width + 2 - head.size(), ' ');
+    text += entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", "
+                                    : std::string(kIndent, ' ');
+    text += head + std::string(width + 2 - head.size(), ' ');
     for (const char c : entry.help) {
       text += c;
       if (c == '\n') text += hangingIndent;

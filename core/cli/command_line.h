@@ -10,8 +10,9 @@
 
 namespace catorder {
 
-// One long option. A flag is given as "--name"; an option with a value as "--name=VALUE" or as
-// "--name VALUE".
+// One option. A flag is given as "--name" (or an abbreviation that no other option begins
+// with); an option with a value as "--name=VALUE" or as "--name VALUE". One with a short name
+// is also "-x" (with a value "-xVALUE" or "-x VALUE").
 struct OptionEntry {
   std::string_view name;       // without the leading "--"
   std::string_view valueName;  // empty for a flag; otherwise how --help names the value ("N")
@@ -24,6 +25,9 @@ struct OptionEntry {
   // Plain text, not roff: shell lines after "$ " and what they print, with @PROGRAM@ where the
   // program's name goes. Empty only for --help and --version.
   std::string_view example = {};
+  // The one-letter name, or '\0' for none: given only where a habit of the standard tools
+  // exists for it.
+  char shortName = '\0';
 };
 
 // The options of both programs, besides --help and --version.
@@ -44,8 +48,9 @@ struct CommandLine {
   Options options;
 };
 
-// Parses the arguments after the program's name. Options and FILE operands may come in any
-// order; "--" ends the options, and "-" is an operand (standard input).
+// Parses the arguments after the program's name with getopt_long, as GNU tools do: options and
+// FILE operands may come in any order, a long option may be abbreviated, "--" ends the options,
+// and "-" is an operand (standard input). Not reentrant (getopt's state is global).
 [[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> args,
                                            std::span<const OptionEntry> table = kProgramOptions);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/quote.h"
+
 namespace catorder {
 namespace {
 
@@ -18,11 +20,15 @@ std::string summary(const CommandLine& line) {
   };
   add(line.help, "help");
   add(line.version, "version");
-  add(line.options.wide, "wide");
+  add(line.options.narrow, "narrow");
+  add(line.options.reverse, "reverse");
   add(line.options.noCount, "no-count");
   add(line.options.strict, "strict");
   add(line.options.newline, "newline");
   add(line.options.anyLength, "any-length");
+  if (!line.options.separator.empty()) {
+    text += (text.empty() ? "separator: " : " separator: ") + quoteSafely(line.options.separator);
+  }
   if (!line.options.files.empty()) {
     text += text.empty() ? "files:" : " files:";
     for (const std::string& file : line.options.files) text += " [" + file + "]";
@@ -41,18 +47,20 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"Nothing", {}, ""},
-    {"EachFlag", {"--wide"}, "wide"},
+    {"EachFlag", {"--narrow"}, "narrow"},
+    {"Reverse", {"--reverse"}, "reverse"},
+    {"ReverseShort", {"-r"}, "reverse"},
     {"NoCount", {"--no-count"}, "no-count"},
     {"Strict", {"--strict"}, "strict"},
     {"Newline", {"--newline"}, "newline"},
-    {"AnyLengthImpliesWide", {"--any-length"}, "wide any-length"},
+    {"AnyLength", {"--any-length"}, "any-length"},
     {"FlagsAndFilesInAnyOrder",
-     {"--wide", "--no-count", "--newline", "a.txt", "-"},
-     "wide no-count newline files: [a.txt] [-]"},
+     {"--narrow", "--no-count", "--newline", "a.txt", "-"},
+     "narrow no-count newline files: [a.txt] [-]"},
     {"OptionAfterAFile", {"a.txt", "--strict", "b.txt"}, "strict files: [a.txt] [b.txt]"},
-    {"FlagTwice", {"--wide", "--wide"}, "wide"},
+    {"FlagTwice", {"--narrow", "--narrow"}, "narrow"},
     {"StdinMoreThanOnce", {"-", "a", "-"}, "files: [-] [a] [-]"},
-    {"DoubleDashEndsOptions", {"--", "-x", "--wide", "--"}, "files: [-x] [--wide] [--]"},
+    {"DoubleDashEndsOptions", {"--", "-x", "--narrow", "--"}, "files: [-x] [--narrow] [--]"},
     {"OptionsBeforeDoubleDash", {"--newline", "--", "-"}, "newline files: [-]"},
     {"EmptyOperandIsAFile", {""}, "files: []"},
     // --help and --version win over everything else on the line.
@@ -65,19 +73,43 @@ const Case kCases[] = {
     {"HelpAfterDoubleDashIsAFile", {"--", "--help"}, "files: [--help]"},
     // Usage errors; the first one is reported.
     {"UnknownLongOption", {"--bogus"}, "misuse: unrecognized option '--bogus'"},
-    {"UnknownShortOption", {"-x"}, "misuse: unrecognized option '-x'"},
+    {"UnknownShortOption", {"-x"}, "misuse: invalid option -- 'x'"},
+    {"UnknownShortOptionAfterAKnownOne", {"-rx"}, "reverse misuse: invalid option -- 'x'"},
     {"UnknownOptionWithValue", {"--bogus=1"}, "misuse: unrecognized option '--bogus=1'"},
-    {"NoAbbreviations", {"--wid"}, "misuse: unrecognized option '--wid'"},
-    {"CaseMatters", {"--WIDE"}, "misuse: unrecognized option '--WIDE'"},
+    {"CaseMatters", {"--NEWLINE"}, "misuse: unrecognized option '--NEWLINE'"},
     {"HostileOptionEscaped", {"--\x1b[2J"}, "misuse: unrecognized option '--\\x1b[2J'"},
-    {"FlagGivenAValue", {"--wide=yes"}, "misuse: option '--wide' doesn't allow an argument"},
+    {"FlagGivenAValue", {"--narrow=yes"}, "misuse: option '--narrow' doesn't allow an argument"},
+    {"AbbreviationGivenAValue",
+     {"--new=1"},
+     "misuse: option '--newline' doesn't allow an argument"},
     {"FlagGivenAnEmptyValue",
      {"--newline="},
      "misuse: option '--newline' doesn't allow an "
      "argument"},
     {"HelpGivenAValue", {"--help=x"}, "misuse: option '--help' doesn't allow an argument"},
     {"FirstMisuseReported", {"--x", "--y"}, "misuse: unrecognized option '--x'"},
-    {"RestStillParsedAfterMisuse", {"--x", "--wide"}, "wide misuse: unrecognized option '--x'"},
+    {"RestStillParsedAfterMisuse", {"--x", "--narrow"}, "narrow misuse: unrecognized option '--x'"},
+    // Abbreviations: any beginning that no other option shares.
+    {"Abbreviation", {"--new"}, "newline"},
+    {"AbbreviationOfOneLetterMore", {"--nar", "--no"}, "narrow no-count"},
+    {"AmbiguousAbbreviation",
+     {"--n"},
+     "misuse: option '--n' is ambiguous; possibilities: '--narrow' '--no-count' '--newline'"},
+    {"AmbiguousAbbreviationWithAValue",
+     {"--ne=1", "--n=2"},
+     "misuse: option '--newline' doesn't allow an argument"},
+    {"AbbreviatedValueOption", {"--thr=2", "--sep", ","}, "separator: ','"},
+    // The separator's escapes, as paste -d takes them.
+    {"Separator", {"--separator=, "}, "separator: ', '"},
+    {"SeparatorEscapes", {"--separator=\\n\\t\\\\x"}, "separator: '\\x0a\\x09\\\\x'"},
+    {"SeparatorNul", {"--separator=a\\0b"}, "separator: 'a\\x00b'"},
+    {"SeparatorEmpty", {"--separator=", "--separator", ""}, ""},
+    {"SeparatorUnknownEscape",
+     {"--separator=a\\qb"},
+     "misuse: invalid argument 'a\\\\qb' for '--separator'"},
+    {"SeparatorEndsInABackslash",
+     {"--separator=ab\\"},
+     "misuse: invalid argument 'ab\\\\' for '--separator'"},
 };
 
 class ParseCommandLine : public ::testing::TestWithParam<Case> {};
@@ -92,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(ProgramOptions, ParseCommandLine, ::testing::ValuesIn(k
                            return std::string(param.param.name);
                          });
 
-// Options with a value, on a table of their own: "mode" takes "wide" or "narrow".
+// Options with a value, on a table of their own: "mode" takes "narrow" or "wide".
 bool setMode(Options& options, std::string_view value) {
-  options.wide = value == "wide";
-  return options.wide || value == "narrow";
+  options.narrow = value == "narrow";
+  return options.narrow || value == "wide";
 }
 
 const OptionEntry kSpecsWithAValue[] = {
@@ -105,16 +137,16 @@ const OptionEntry kSpecsWithAValue[] = {
 };
 
 const Case kValueCases[] = {
-    {"Joined", {"--mode=wide"}, "wide"},
-    {"Separate", {"--mode", "wide", "a"}, "wide files: [a]"},
+    {"Joined", {"--mode=narrow"}, "narrow"},
+    {"Separate", {"--mode", "narrow", "a"}, "narrow files: [a]"},
     {"SeparateValueMayStartWithADash",
      {"--mode", "-", "a"},
      "files: [a] misuse: invalid argument '-' for '--mode'"},
     {"ValueMayHoldAnEqualsSign",
-     {"--mode=wide=1"},
-     "misuse: invalid argument 'wide=1' for "
+     {"--mode=narrow=1"},
+     "misuse: invalid argument 'narrow=1' for "
      "'--mode'"},
-    {"OtherValueTaken", {"--mode=narrow", "--newline"}, "newline"},
+    {"OtherValueTaken", {"--mode=wide", "--newline"}, "newline"},
     {"InvalidValue", {"--mode=huge"}, "misuse: invalid argument 'huge' for '--mode'"},
     {"EmptyValue", {"--mode="}, "misuse: invalid argument '' for '--mode'"},
     {"MissingValue",

@@ -40,7 +40,8 @@ std::string helpText(const Arranger& arranger) {
          "text after the n-th value is ignored. Writes the values to standard output back to\n"
          "back, with no separator and no line break: the non-negative values first, in the\n"
          "order that forms the largest number, then the negative values, the one nearest zero\n"
-         "first.\n"
+         "first. With --reverse the order is turned round: the negative values first, the one\n"
+         "farthest from zero first, then the order that forms the smallest number.\n"
          "\n"
          "The FILEs are read in order as one input; with no FILE, or where a FILE is -, the\n"
          "input is standard input. The end of a file ends an integer, as whitespace does.\n"
@@ -66,7 +67,7 @@ std::string helpText(const Arranger& arranger) {
          " --strict list.txt     fail unless list.txt holds just its count's values\n"
          "  " +
          name +
-         " --wide a.txt - b.txt  a.txt, standard input, b.txt; any 32-bit values\n"
+         " -r a.txt - b.txt      a.txt, standard input, b.txt; the smallest number\n"
          "  " +
          name +
          " --newline < list.txt  the answer and a line break, for a terminal\n"

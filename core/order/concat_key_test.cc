@@ -161,7 +161,7 @@ TEST(Less, ThrowsNamingBothValuesAndTheKey) {
   } catch (const KeyOutOfRange& error) {
     EXPECT_STREQ(error.what(),
                  "cannot compare 90000 and 95000: '9000095000' is outside the 32-bit key range "
-                 "(try --wide)");
+                 "(leave out --narrow)");
   }
   try {
     (void)Less<Key64>(kMax, kMin);
@@ -169,7 +169,7 @@ TEST(Less, ThrowsNamingBothValuesAndTheKey) {
   } catch (const KeyOutOfRange& error) {
     EXPECT_STREQ(error.what(),
                  "cannot compare 2147483647 and -2147483648: '-21474836482147483647' is outside "
-                 "the 64-bit key range (try --wide)");
+                 "the 64-bit key range (leave out --narrow)");
   }
 }
 
