@@ -19,7 +19,8 @@ constexpr catorder::Arranger kPivotcat{
         "two texts in full only where their keys are equal.\n",
     .sort =
         [](const catorder::Options& options) {
-          catorder::arrangeList(catorder::d, !options.narrow, catorder::threadCount(options.threads));
+          catorder::arrangeList(catorder::d, !options.narrow,
+                                catorder::threadCount(options.threads));
         },
     .sortAnyLength = catorder::longKeySort,
 };
