@@ -308,6 +308,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> args,
   std::vector<std::string> words{"program"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
