@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/io/quote.h"
 #include "core/threads/thread_count.h"
@@ -73,6 +74,53 @@ std::string spelling(const OptionEntry& entry) {
   return text;
 }
 
+// Keeps the first thing wrong with the line.
+void noteMisuse(CommandLine& line, std::string message) {
+  if (line.misuse.empty()) line.misuse = std::move(message);
+}
+
+// Records args[i], "--name" or "--name=VALUE", in line. An option that takes a value and has
+// none after '=' takes the next argument, and i moves on to it.
+void takeOption(CommandLine& line, std::span<const std::string_view> args, std::size_t& i,
+                std::span<const OptionEntry> table) {
+  const std::string_view arg = args[i];
+  const std::size_t equals = arg.find('=');
+  const bool hasValue = equals != std::string_view::npos;
+  const std::string_view name = arg.substr(2, hasValue ? equals - 2 : std::string_view::npos);
+  const OptionEntry* const entry = name == kHelp.name      ? &kHelp
+                                   : name == kVersion.name ? &kVersion
+                                                           : find(table, name);
+  if (entry == nullptr) {
+    noteMisuse(line, "unrecognized option " + quoteSafely(arg));
+    return;
+  }
+  const std::string option = "'--" + std::string(entry->name) + "'";
+  if (entry->valueName.empty()) {
+    if (hasValue) {
+      noteMisuse(line, "option " + option + " doesn't allow an argument");
+    } else if (entry == &kHelp) {
+      line.help = true;
+    } else if (entry == &kVersion) {
+      line.version = true;
+    } else {
+      entry->set(line.options, {});
+    }
+    return;
+  }
+  std::string_view value;
+  if (hasValue) {
+    value = arg.substr(equals + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    noteMisuse(line, "option " + option + " requires an argument");
+    return;
+  }
+  if (!entry->set(line.options, value)) {
+    noteMisuse(line, "invalid argument " + quoteSafely(value) + " for " + option);
+  }
+}
+
 }  // namespace
 
 const std::span<const OptionEntry> kProgramOptions = kOptions;
@@ -80,58 +128,17 @@ const std::span<const OptionEntry> kProgramOptions = kOptions;
 CommandLine parseCommandLine(std::span<const std::string_view> args,
                              std::span<const OptionEntry> table) {
   CommandLine line;
-  const auto misuse = [&line](std::string message) {
-    if (line.misuse.empty()) line.misuse = std::move(message);
-  };
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
       line.options.files.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       optionsEnded = true;
-      continue;
-    }
-    if (!arg.starts_with("--")) {
-      misuse("unrecognized option " + quoteSafely(arg));
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const bool hasValue = equals != std::string_view::npos;
-    const std::string_view name = arg.substr(2, hasValue ? equals - 2 : std::string_view::npos);
-    const OptionEntry* const entry = name == kHelp.name      ? &kHelp
-                                     : name == kVersion.name ? &kVersion
-                                                             : find(table, name);
-    if (entry == nullptr) {
-      misuse("unrecognized option " + quoteSafely(arg));
-      continue;
-    }
-    const std::string option = "'--" + std::string(entry->name) + "'";
-    if (entry->valueName.empty()) {
-      if (hasValue) {
-        misuse("option " + option + " doesn't allow an argument");
-      } else if (entry == &kHelp) {
-        line.help = true;
-      } else if (entry == &kVersion) {
-        line.version = true;
-      } else {
-        entry->set(line.options, {});
-      }
-      continue;
-    }
-    std::string_view value;
-    if (hasValue) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
+    } else if (!arg.starts_with("--")) {
+      noteMisuse(line, "unrecognized option " + quoteSafely(arg));
     } else {
-      misuse("option " + option + " requires an argument");
-      continue;
-    }
-    if (!entry->set(line.options, value)) {
-      misuse("invalid argument " + quoteSafely(value) + " for " + option);
+      takeOption(line, args, i, table);
     }
   }
   return line;
