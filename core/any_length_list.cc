@@ -14,11 +14,11 @@ namespace catorder {
 LongList readLongList(const Options& options) {
   InputFiles input(options.files);
   return readLongValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                        ReadRules{.counted = !options.noCount, .strict = options.strict});
+                        listRules(options).read);
 }
 
 void writeLongList(const LongList& list, const Options& options) {
-  writeLongValues(STDOUT_FILENO, list, options.newline);
+  writeLongValues(STDOUT_FILENO, list, listRules(options).write);
 }
 
 }  // namespace catorder

@@ -22,15 +22,15 @@ void readList(const Options& options) {
   InputFiles input(options.files);
   std::vector<std::int32_t> values =
       readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                          ReadRules{.counted = !options.noCount, .strict = options.strict},
-                          threadCount(options.threads));
+                          listRules(options).read, threadCount(options.threads));
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }
 
 void writeList(const Options& options) {
   const std::span<const std::int32_t> values = std::span(d).first(static_cast<std::size_t>(n));
-  writeValuesOnThreads(STDOUT_FILENO, values, options.newline, threadCount(options.threads));
+  writeValuesOnThreads(STDOUT_FILENO, values, listRules(options).write,
+                       threadCount(options.threads));
 }
 
 }  // namespace catorder

@@ -15,12 +15,12 @@ extern std::int32_t n;
 extern std::vector<std::int32_t> d;
 
 // Fills n and d from the input that options names (its files, or standard input) by the
-// reading rules it asks for (see readValues and InputFiles). Throws Failure on bad input or an
-// open or read error; n and d are then unchanged.
+// reading rules it sets (readRules in core/options.h; see readValues and InputFiles). Throws
+// Failure on bad input or an open or read error; n and d are then unchanged.
 void readList(const Options& options);
 
-// Writes d[0] to d[n - 1] to standard output, back to back, then a line break if options ask
-// for one. Throws Failure on a write error.
+// Writes d[0] to d[n - 1] to standard output by the writing rules that options set (writeRules
+// in core/options.h). Throws Failure on a write error.
 void writeList(const Options& options);
 
 }  // namespace catorder

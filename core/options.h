@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io/rules.h"
+
 namespace catorder {
 
 // What the command line asks of one run. Every option is off by default, and the defaults are
@@ -31,6 +33,16 @@ struct Options {
   // The FILE operands in order, read as one input; empty means standard input, as does "-".
   std::vector<std::string> files;
 };
+
+// The rules that the options set for reading the input and for writing the output.
+struct ListRules {
+  ReadRules read;
+  WriteRules write;
+};
+
+// The one place where options become rules, for every list and every way of reading or writing
+// it.
+[[nodiscard]] ListRules listRules(const Options& options);
 
 }  // namespace catorder
 

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(file != nullptr);
   const int fd = fileno(file);
   check(ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0);
-  catorder::writeValues(fd, values, newline);
+  catorder::writeValues(fd, values, {.newline = newline});
   std::string written(expected.size() + 1, '\0');
   check(pread(fd, written.data(), written.size(), 0) == static_cast<ssize_t>(expected.size()));
   written.resize(expected.size());

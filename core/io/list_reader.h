@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/failure.h"
+#include "core/io/rules.h"
 
 namespace catorder {
 
@@ -43,15 +44,6 @@ class InputError : public Failure {
  private:
   Kind kind_;
   std::int64_t index_;
-};
-
-// How the input is laid out and how closely it is checked.
-struct ReadRules {
-  // false: there is no count; every item is a value, read to the end of the input.
-  bool counted = true;
-  // With a count: the input must end after exactly that many values, with nothing but
-  // whitespace after them.
-  bool strict = false;
 };
 
 // Reads the count and then that many values. Items are decimal integers with an optional sign,

@@ -5,10 +5,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <string_view>
-
-#include "core/io/fd_io.h"
 
 namespace catorder {
 namespace {
@@ -77,36 +73,26 @@ char* writeValue(char* out, std::int32_t value) {
   return writeDecimal(out, value < 0 ? 0 - bits : bits);
 }
 
+// The decimal text of a 32-bit value.
+struct DecimalText {
+  static constexpr std::size_t kLongestText = kLongestValueText;
+  char* operator()(char* at, std::int32_t value) const { return writeValue(at, value); }
+};
+
 }  // namespace
 
-char* formatValues(std::span<const std::int32_t> values, char* out) {
-  for (const std::int32_t value : values) out = writeValue(out, value);
-  return out;
+void writeValues(int fd, std::span<const std::int32_t> values, const WriteRules& rules) {
+  writeText(fd, values, DecimalText{}, rules);
 }
 
-void writeValues(int fd, std::span<const std::int32_t> values, bool newline) {
-  constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-  // The longest text: a sign and ten digits.
-  constexpr std::ptrdiff_t kLongestValue = 11;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  char* const begin = buffer.get();
-  char* const end = begin + kBufferSize;
-  char* next = begin;
-  for (const std::int32_t value : values) {
-    if (end - next < kLongestValue) {
-      writeAll(fd, std::string_view(begin, next));
-      next = begin;
-    }
-    next = writeValue(next, value);
-  }
-  if (newline) {
-    if (next == end) {
-      writeAll(fd, std::string_view(begin, next));
-      next = begin;
-    }
-    *next++ = '\n';
-  }
-  writeAll(fd, std::string_view(begin, next));
+char* layOutValues(TextBuffer& out, char* at, std::span<const std::int32_t> values,
+                   const WriteRules& rules, RunPlace place) {
+  return layOut(out, at, values, DecimalText{}, rules, place);
+}
+
+std::size_t textLength(std::int32_t value) {
+  char text[kLongestValueText];
+  return static_cast<std::size_t>(writeValue(text, value) - text);
 }
 
 }  // namespace catorder

@@ -14,16 +14,17 @@
 #include <vector>
 
 #include "core/base/failure.h"
+#include "core/io/output_text.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
 namespace {
 
-std::string writtenText(const std::vector<std::int32_t>& values, bool newline = false) {
+std::string writtenText(const std::vector<std::int32_t>& values, const WriteRules& rules = {}) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   const int fd = fileno(file);
-  writeValues(fd, values, newline);
+  writeValues(fd, values, rules);
   std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
   EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
   std::fclose(file);
@@ -67,8 +68,32 @@ TEST(WriteValues, EveryLengthAndItsLimitsAsToChars) {
 }
 
 TEST(WriteValues, LineBreakAtTheEnd) {
-  EXPECT_EQ(writtenText({}, true), "\n");
-  EXPECT_EQ(writtenText({9, 5, 34, 3, 30}, true), "9534330\n");
+  EXPECT_EQ(writtenText({}, {.newline = true}), "\n");
+  EXPECT_EQ(writtenText({9, 5, 34, 3, 30}, {.newline = true}), "9534330\n");
+}
+
+TEST(WriteValues, SeparatorBetweenEachTwoValues) {
+  const WriteRules comma{.separator = ", "};
+  EXPECT_EQ(writtenText({}, comma), "");
+  EXPECT_EQ(writtenText({-7}, comma), "-7");
+  EXPECT_EQ(writtenText({9, 5, -34}, comma), "9, 5, -34");
+  EXPECT_EQ(writtenText({}, {.separator = ", ", .newline = true}), "\n");
+  EXPECT_EQ(writtenText({9, 5, -34}, {.separator = " ", .newline = true}), "9 5 -34\n");
+
+  // Separators across the ends of the buffer at many offsets, and one longer than the buffer.
+  std::mt19937 random(8);
+  const std::vector<std::int32_t> many =
+      testing::randomValues(random, 30000, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max());
+  const std::string longer(kOutputBufferSize + 3, '.');
+  for (const bool newline : {false, true}) {
+    for (const std::string& separator : {std::string(","), std::string(7, '-')}) {
+      const WriteRules rules{.separator = separator, .newline = newline};
+      EXPECT_EQ(writtenText(many, rules), testing::joinedText(many, rules)) << separator;
+    }
+    const WriteRules rules{.separator = longer, .newline = newline};
+    EXPECT_EQ(writtenText({1, -2, 3}, rules), testing::joinedText({1, -2, 3}, rules));
+  }
 }
 
 TEST(WriteValues, BufferEndsAtEveryOffsetInAValue) {
@@ -79,7 +104,7 @@ TEST(WriteValues, BufferEndsAtEveryOffsetInAValue) {
     values.resize(shift + 20000, std::numeric_limits<std::int32_t>::min());
     const std::string expected = toCharsText(values);
     EXPECT_EQ(writtenText(values), expected);
-    EXPECT_EQ(writtenText(values, true), expected + "\n");
+    EXPECT_EQ(writtenText(values, {.newline = true}), expected + "\n");
   }
 }
 

@@ -160,134 +160,33 @@ class ParallelReader {
         rules_(rules) {}
 
   std::vector<std::int32_t> read() {
-    // With a count, the first read is short, and one more block at a time is read only while the
-    // count goes on; the count then tells how far to read.
-    size_ = rules_.counted ? fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes)
-                           : fill(windows_[0].get(), 0, ended_, failure_, kNoLimit);
     std::size_t from = 0;
-    if (rules_.counted) {
-      CountRead count = takeCount(from);
-      while (count == CountRead::kUnfinished && !ended_ && size_ < capacity_) {
-        size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
-        count = takeCount(from);
-      }
-      if (count != CountRead::kTaken) return handOver(0, 0);
-    }
+    if (!readStart(from)) return handOver(0, 0);
     if (crew_ == nullptr) {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
       if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return readOnThisThread();
       crew_ = &ownCrew_.emplace(threads_);
     }
-    if (rules_.counted) {
-      try {
-        values_.reserve(count_);
-      } catch (const std::bad_alloc&) {
-        return handOverAll();  // readValues says so, in its words.
-      }
-      // Sized by one thread, a long list would take its page faults on that thread alone.
-      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
-      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
-      values_.resize(count_);
-    }
-    // Nothing more is made for the threads before they are known to pay.
-    windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
-    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
-    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
-    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
-    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
+    if (!prepareForThreads(from)) return handOverAll();  // readValues says so, in its words.
     for (;;) {
+      const std::size_t cut = cutWindow(from);
+      if (cut == kNoCut) return handOver(from, taken_);
       // A failed read leaves the window without its end: what it holds is scanned, and
       // readValues meets the failure where one thread would, when it reads on.
       const bool atEnd = ended_ && !failure_;
-      char* const bytes = windows_[current_].get();
-      char* const next = windows_[1 - current_].get();
-      // This window's part: up to its last whitespace, unless the input ends in it; a window
-      // without whitespace is a single long item, which is readValues's business.
-      std::size_t cut = size_;
-      if (!atEnd) {
-        while (cut > from && !isSpace(bytes[cut - 1])) --cut;
-        if (cut == from) {
-          // An item that has not ended yet (the last one, say, with the count's limit on
-          // reading reached): read on as one thread would, unless the window is full.
-          if (size_ < capacity_ && !ended_) {
-            size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
-            continue;
-          }
-          return handOver(from, taken_);
-        }
-      }
       const std::size_t blocks = split(from, cut);
-      // While the blocks are scanned, one thread reads the next window after the carried item;
-      // but not when this window may hold the last value of the count, so that the input is not
-      // read much further than one thread would.
-      const std::size_t mostHere = (cut - from + 1) / 2;
-      const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
-      nextSize_ = size_ - cut;
-      std::memcpy(next, bytes + cut, nextSize_);
-      nextEnded_ = false;
-      const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
-      crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
-        if (ahead && part == 0) {
-          nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
-          return;
-        }
-        Block& block = blocks_[part - (ahead ? 1 : 0)];
-        block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
-      });
-      aheadRead_ = ahead;
-      // What the blocks give, in order, and where the plain part stops.
-      std::size_t total = taken_;
-      std::size_t stop = blocks;
-      bool done = false;
-      for (Block& block : blocks_) block.take = 0;
-      for (std::size_t b = 0; b < blocks; ++b) {
-        Block& block = blocks_[b];
-        if (rules_.counted && !rules_.strict && total == count_) {
-          done = true;  // The text after the last value is never read.
-          break;
-        }
-        if (block.count == kIrregular) {
-          stop = b;
-          break;
-        }
-        std::size_t take = block.count;
-        if (rules_.counted && take > count_ - total) {
-          if (rules_.strict) {
-            stop = b;  // Text after the last value: readValues says what.
-            break;
-          }
-          take = count_ - total;
-        }
-        if (!rules_.counted && total + take > static_cast<std::size_t>(kMaxCount)) {
-          stop = b;
-          break;
-        }
-        block.take = take;
-        block.at = total;
-        total += take;
-      }
-      done = done || (rules_.counted && !rules_.strict && total == count_);
-      store(std::min(stop, blocks), total);
-      if (stop != blocks) return handOver(blocks_[stop].begin, taken_, cut);
-      if (done) return std::move(values_);
+      scanBlocks(from, cut, blocks);
+      const Tally tally = tallyBlocks(blocks);
+      store(std::min(tally.stop, blocks), tally.total);
+      if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, taken_, cut);
+      if (tally.done) return std::move(values_);
       if (failure_) return handOver(cut, taken_);
       if (atEnd) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
         return finish();
       }
-      // The carried item starts the next window.
-      if (ahead) {
-        current_ = 1 - current_;
-        size_ = nextSize_;
-        ended_ = nextEnded_;
-        failure_ = aheadFailure_;
-        aheadFailure_ = nullptr;
-      } else {
-        std::memmove(bytes, bytes + cut, size_ - cut);
-        size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
-      }
-      aheadRead_ = false;
+      nextWindow(cut);
       from = 0;
     }
   }
@@ -303,6 +202,15 @@ class ParallelReader {
   };
 
   static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+
+  // What a window's blocks give: the values in all, the first block that readValues must read
+  // from (the number of blocks when there is none), and whether the list is complete.
+  struct Tally {
+    std::size_t total = 0;
+    std::size_t stop = 0;
+    bool done = false;
+  };
 
   // With a count and no --strict, one thread reads no further than the last value: so neither
   // does this reader.
@@ -337,6 +245,136 @@ class ParallelReader {
       ended = true;
     }
     return size;
+  }
+
+  // Reads the start of the input into the first window. With a count, the first read is short,
+  // and one more block at a time is read only while the count goes on; the count then tells how
+  // far to read. Returns false when the count is not plain: readValues reads it, from the start.
+  bool readStart(std::size_t& from) {
+    if (!rules_.counted) {
+      size_ = fill(windows_[0].get(), 0, ended_, failure_, kNoLimit);
+      return true;
+    }
+    size_ = fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes);
+    CountRead count = takeCount(from);
+    while (count == CountRead::kUnfinished && !ended_ && size_ < capacity_) {
+      size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
+      count = takeCount(from);
+    }
+    return count == CountRead::kTaken;
+  }
+
+  // Makes what the threads need, now that they are known to pay, and reads the first window on
+  // from from. Returns false when memory cannot hold a counted list.
+  bool prepareForThreads(std::size_t from) {
+    if (rules_.counted) {
+      try {
+        values_.reserve(count_);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      // Sized by one thread, a long list would take its page faults on that thread alone.
+      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
+      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
+      values_.resize(count_);
+    }
+    windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
+    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
+    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
+    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
+    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
+    return true;
+  }
+
+  // Where the current window's part ends: after its last whitespace, unless the input ends in
+  // it. kNoCut for a window without whitespace after from, a single long item, which is
+  // readValues's business; but an item that has not ended yet (the last one, say, with the
+  // count's limit on reading reached) is read on as one thread would, unless the window is full.
+  std::size_t cutWindow(std::size_t from) {
+    char* const bytes = windows_[current_].get();
+    for (;;) {
+      if (ended_ && !failure_) return size_;
+      std::size_t cut = size_;
+      while (cut > from && !isSpace(bytes[cut - 1])) --cut;
+      if (cut != from) return cut;
+      if (size_ == capacity_ || ended_) return kNoCut;
+      size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
+    }
+  }
+
+  // Scans the blocks of [from, cut) on the crew. Meanwhile one thread reads the next window
+  // after the carried item (the bytes from cut on); but not when this window may hold the last
+  // value of the count, so that the input is not read much further than one thread would.
+  void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
+    char* const bytes = windows_[current_].get();
+    char* const next = windows_[1 - current_].get();
+    const std::size_t mostHere = (cut - from + 1) / 2;
+    const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
+    nextSize_ = size_ - cut;
+    std::memcpy(next, bytes + cut, nextSize_);
+    nextEnded_ = false;
+    const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
+    crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
+      if (ahead && part == 0) {
+        nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
+        return;
+      }
+      Block& block = blocks_[part - (ahead ? 1 : 0)];
+      block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
+    });
+    aheadRead_ = ahead;
+  }
+
+  // Goes through the scanned blocks in order, giving each its values' place in the list, as far
+  // as the plain part goes and the list wants values.
+  Tally tallyBlocks(std::size_t blocks) {
+    Tally tally{.total = taken_, .stop = blocks, .done = false};
+    for (Block& block : blocks_) block.take = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      Block& block = blocks_[b];
+      if (limited() && tally.total == count_) {
+        tally.done = true;  // The text after the last value is never read.
+        break;
+      }
+      if (block.count == kIrregular) {
+        tally.stop = b;
+        break;
+      }
+      std::size_t take = block.count;
+      if (rules_.counted && take > count_ - tally.total) {
+        if (rules_.strict) {
+          tally.stop = b;  // Text after the last value: readValues says what.
+          break;
+        }
+        take = count_ - tally.total;
+      }
+      if (!rules_.counted && tally.total + take > static_cast<std::size_t>(kMaxCount)) {
+        tally.stop = b;
+        break;
+      }
+      block.take = take;
+      block.at = tally.total;
+      tally.total += take;
+    }
+    tally.done = tally.done || (limited() && tally.total == count_);
+    return tally;
+  }
+
+  // Goes on to the next window, which the carried item starts: the one read ahead, or this one
+  // with the carried item moved to its start and read on.
+  void nextWindow(std::size_t cut) {
+    if (aheadRead_) {
+      current_ = 1 - current_;
+      size_ = nextSize_;
+      ended_ = nextEnded_;
+      failure_ = aheadFailure_;
+      aheadFailure_ = nullptr;
+    } else {
+      char* const bytes = windows_[current_].get();
+      std::memmove(bytes, bytes + cut, size_ - cut);
+      size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
+    }
+    aheadRead_ = false;
   }
 
   enum class CountRead { kTaken, kUnfinished, kNotPlain };

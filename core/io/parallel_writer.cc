@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -15,13 +14,11 @@
 namespace catorder {
 namespace {
 
-// The longest text: a sign and ten digits.
-constexpr std::size_t kLongestValue = std::numeric_limits<std::int32_t>::digits10 + 2;
 // The writes themselves go one after another, and beyond this many threads formatting for them
 // only made the whole slower here (on 15 cores).
 constexpr std::size_t kMostWriteThreads = 8;
-// A part's text, and the line break after the last part.
-constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValue + 1;
+// A part's text, and the line break after the last part; a separator may overfill it.
+constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValueText + 1;
 // Formatting on threads pays from about this much text a thread. Measured here at 2^20 values,
 // on 8 threads: two digits each (2.9 MB) were 9% slower than on one, four digits (4.8 MB) 3%
 // faster, nine digits (10 MB) 9% faster; and while other work kept the machine's cores busy,
@@ -32,14 +29,12 @@ constexpr std::size_t kSampledValues = 1024;
 
 // The length of the values' text, from that of kSampledValues values spread evenly over them.
 // REQUIRES: !values.empty().
-std::size_t estimatedTextBytes(std::span<const std::int32_t> values) {
+std::size_t estimatedTextBytes(std::span<const std::int32_t> values, const WriteRules& rules) {
   const std::size_t step = std::max<std::size_t>(1, values.size() / kSampledValues);
   std::size_t bytes = 0;
   std::size_t sampled = 0;
-  char text[kLongestValue];
-  for (std::size_t i = 0; i < values.size(); i += step, ++sampled)
-    bytes += static_cast<std::size_t>(formatValues(values.subspan(i, 1), text) - text);
-  return bytes * values.size() / sampled;
+  for (std::size_t i = 0; i < values.size(); i += step, ++sampled) bytes += textLength(values[i]);
+  return bytes * values.size() / sampled + rules.separator.size() * (values.size() - 1);
 }
 
 // Lets the parts write in their order: a part waits, asleep, until the one before it is out.
@@ -79,11 +74,30 @@ class WriteTurns {
   bool failed_ = false;
 };
 
+// Lays out one part of the values in buffer and writes it out in its turn: the part's text when
+// it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
+// Returns false when an earlier part failed: nothing of this one may then be written.
+bool writePart(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+               std::size_t part, char* buffer, WriteTurns& turns) {
+  const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
+  const std::size_t first = part * kValuesPerWritePart;
+  bool stopped = false;
+  TextBuffer out(std::span(buffer, kBufferSize), [&](std::string_view text) {
+    stopped = stopped || !turns.await(part);
+    if (!stopped) writeAll(fd, text);
+  });
+  out.handOn(layOutValues(
+      out, out.begin(), values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)),
+      rules, {.first = part == 0, .last = part + 1 == parts}));
+  return !stopped;
+}
+
 }  // namespace
 
-void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew) {
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+                           Crew& crew) {
   if (values.size() < kMinParallelWriteValues || crew.threads() == 1) {
-    writeValues(fd, values, newline);
+    writeValues(fd, values, rules);
     return;
   }
   const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
@@ -99,14 +113,7 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool ne
           auto& buffer = buffers[static_cast<std::size_t>(worker)];
           // Made by the thread that fills it, so that its pages are first touched there.
           if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-          char* const begin = buffer.get();
-          char* next = begin;
-          const std::size_t first = part * kValuesPerWritePart;
-          next = formatValues(
-              values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)), next);
-          if (newline && part + 1 == parts) *next++ = '\n';
-          if (!turns.await(part)) return;
-          writeAll(fd, std::string_view(begin, next));
+          if (!writePart(fd, values, rules, part, buffer.get(), turns)) return;
         } catch (...) {
           turns.fail();
           throw;
@@ -116,18 +123,20 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool ne
       static_cast<int>(workers));
 }
 
-void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads) {
-  const std::size_t bytes =
-      threads > 1 && values.size() >= kMinParallelWriteValues ? estimatedTextBytes(values) : 0;
+void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+                          int threads) {
+  const std::size_t bytes = threads > 1 && values.size() >= kMinParallelWriteValues
+                                ? estimatedTextBytes(values, rules)
+                                : 0;
   // A thread for every kMinParallelWriteBytes of text, and no more than the formatting can use.
   const std::size_t helpers = std::min(
       {static_cast<std::size_t>(threads), kMostWriteThreads, bytes / kMinParallelWriteBytes});
   if (helpers <= 1) {
-    writeValues(fd, values, newline);
+    writeValues(fd, values, rules);
     return;
   }
   Crew crew(static_cast<int>(helpers));
-  writeValuesInParallel(fd, values, newline, crew);
+  writeValuesInParallel(fd, values, rules, crew);
 }
 
 }  // namespace catorder

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/io/rules.h"
 #include "core/threads/crew.h"
 
 namespace catorder {
@@ -18,19 +19,22 @@ inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
 // it saves.
 inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
 
-// Writes the same bytes as writeValues (core/io/list_writer.h): the values in decimal, back to
-// back, and a line break at the end when newline is set. The crew's threads format parts of
-// kValuesPerWritePart values each into buffers of their own, and each part is written as soon as
-// the one before it has been, so at most one buffer a thread is held. A crew of one thread
-// writes from the calling thread. When a write fails, nothing after it is written.
+// Writes the same bytes as writeValues (core/io/list_writer.h): the values in decimal, with the
+// rules' texts among them. The crew's threads lay out parts of kValuesPerWritePart values each in
+// buffers of their own, and each part is written as soon as the one before it has been, so at
+// most one buffer a thread is held (a part whose separators overfill its buffer writes each full
+// buffer in its turn). A crew of one thread writes from the calling thread. When a write fails,
+// nothing after it is written.
 // Throws Failure("write error: <reason>").
-void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool newline, Crew& crew);
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+                           Crew& crew);
 
 // As above on up to `threads` threads, started only for kMinParallelWriteValues values or more,
 // and one for every 4 MiB of their text (judged from a sample of the values); other lists, and
 // any list with one thread, are written by writeValues alone.
 // REQUIRES: threads >= 1.
-void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool newline, int threads);
+void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+                          int threads);
 
 }  // namespace catorder
 

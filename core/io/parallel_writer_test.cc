@@ -49,11 +49,14 @@ TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {
 
   for (const auto& values : lists) {
     for (const bool newline : {false, true}) {
-      const std::string expected = writtenText([&](int fd) { writeValues(fd, values, newline); });
+      const std::string expected =
+          writtenText([&](int fd) { writeValues(fd, values, {.newline = newline}); });
       ASSERT_EQ(expected.size(), testing::joinedText(values).size() + (newline ? 1 : 0));
       for (const int threads : {1, 2, 3, 8}) {
         Crew crew(threads);
-        EXPECT_EQ(writtenText([&](int fd) { writeValuesInParallel(fd, values, newline, crew); }),
+        EXPECT_EQ(writtenText([&](int fd) {
+                    writeValuesInParallel(fd, values, {.newline = newline}, crew);
+                  }),
                   expected)
             << values.size() << " values, newline " << newline << ", " << threads << " threads";
       }
@@ -74,9 +77,12 @@ TEST(WriteValuesOnThreads, WritesWhatOneThreadWritesOnEitherPath) {
   };
   for (const auto& values : lists) {
     for (const bool newline : {false, true}) {
-      const std::string expected = writtenText([&](int fd) { writeValues(fd, values, newline); });
+      const std::string expected =
+          writtenText([&](int fd) { writeValues(fd, values, {.newline = newline}); });
       for (const int threads : {1, 3, 16}) {
-        EXPECT_EQ(writtenText([&](int fd) { writeValuesOnThreads(fd, values, newline, threads); }),
+        EXPECT_EQ(writtenText([&](int fd) {
+                    writeValuesOnThreads(fd, values, {.newline = newline}, threads);
+                  }),
                   expected)
             << expected.size() << " bytes, newline " << newline << ", " << threads << " threads";
       }
@@ -84,18 +90,64 @@ TEST(WriteValuesOnThreads, WritesWhatOneThreadWritesOnEitherPath) {
   }
 }
 
+// A separator between the last value of one part and the first of the next; and one so long
+// that a part's text overfills its buffer, which the part then writes out in its turn before it
+// is done.
+TEST(WriteValuesInParallel, SeparatorBetweenEachTwoValues) {
+  std::mt19937 random(9);
+  const std::vector<std::int32_t> lists[] = {
+      testing::randomValues(random, kMinParallelWriteValues + 3 * kValuesPerWritePart + 1, kMin,
+                            kMax),
+      testing::randomValues(random, kMinParallelWriteValues + kValuesPerWritePart / 2, 0, 9),
+  };
+  const std::string overfilling(40, '-');
+  for (const auto& values : lists) {
+    for (const WriteRules& rules :
+         {WriteRules{.separator = ","}, WriteRules{.separator = overfilling, .newline = true}}) {
+      const std::string expected = testing::joinedText(values, rules);
+      for (const int threads : {1, 2, 3, 8}) {
+        Crew crew(threads);
+        EXPECT_EQ(writtenText([&](int fd) { writeValuesInParallel(fd, values, rules, crew); }),
+                  expected)
+            << values.size() << " values, separator " << rules.separator << ", " << threads
+            << " threads";
+      }
+    }
+  }
+}
+
+// The separator's bytes count towards the text that starts the threads: 2^19 one-digit values
+// alone stay on one thread, and with a separator of 16 bytes go to two.
+TEST(WriteValuesOnThreads, SeparatorOnEitherPath) {
+  std::mt19937 random(10);
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, std::size_t{1} << 19, 0, 9);
+  for (const WriteRules& rules :
+       {WriteRules{.separator = " "}, WriteRules{.separator = std::string(16, ' ')}}) {
+    const std::string expected = testing::joinedText(values, rules);
+    for (const int threads : {1, 3, 16}) {
+      EXPECT_EQ(writtenText([&](int fd) { writeValuesOnThreads(fd, values, rules, threads); }),
+                expected)
+          << rules.separator.size() << "-byte separator, " << threads << " threads";
+    }
+  }
+}
+
 TEST(WriteValuesInParallel, ReportsAFullDevice) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  // Many parts, so that later parts are waiting for their turn when the first write fails.
+  // Many parts, so that later parts are waiting for their turn when the first write fails; with
+  // a long separator, a part also waits for its turn before it is done.
   const std::vector<std::int32_t> values(kMinParallelWriteValues + 20 * kValuesPerWritePart, 7);
-  for (const int threads : {1, 2, 8}) {
-    try {
-      Crew crew(threads);
-      writeValuesInParallel(fd, values, false, crew);
-      ADD_FAILURE() << "no Failure with " << threads << " threads";
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "write error: No space left on device") << threads;
+  for (const WriteRules& rules : {WriteRules{}, WriteRules{.separator = std::string(40, '-')}}) {
+    for (const int threads : {1, 2, 8}) {
+      try {
+        Crew crew(threads);
+        writeValuesInParallel(fd, values, rules, crew);
+        ADD_FAILURE() << "no Failure with " << threads << " threads";
+      } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "write error: No space left on device") << threads;
+      }
     }
   }
   close(fd);

@@ -13,6 +13,16 @@ std::string joinedText(const std::vector<std::int32_t>& values) {
   return text;
 }
 
+std::string joinedText(const std::vector<std::int32_t>& values, const WriteRules& rules) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += rules.separator;
+    text += std::to_string(values[i]);
+  }
+  if (rules.newline) text += '\n';
+  return text;
+}
+
 template <class Key>
 std::optional<Key> textKey(std::int32_t a, std::int32_t b) {
   const std::string text = std::to_string(a) + std::to_string(b);

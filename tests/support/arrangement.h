@@ -10,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/io/rules.h"
+
 namespace catorder::testing {
 
 // The decimal texts of the values, back to back.
 std::string joinedText(const std::vector<std::int32_t>& values);
+
+// The text that the writers write by rules: the decimal texts with the separator between each
+// two, then a line break if the rules ask for one.
+std::string joinedText(const std::vector<std::int32_t>& values, const WriteRules& rules);
 
 // The key by way of text: join the two decimal texts and read the longest integer prefix;
 // empty when it does not fit Key.
