@@ -22,8 +22,12 @@ A run that fails shows "failed (exit N)" and the first line that the program wro
 error, wherever its figures would be; a program that rejects its arguments (an option still to
 come, or one gone) shows the same from a list of two values, and is not run again; a run past
 --timeout says so. None is left out silently. The exit status is 1 when two programs wrote
-different bytes or a run failed that today's programs are not expected to fail (see
-WIDE_OPTION): a rejected option does not count.
+different bytes or a run failed: a rejected option does not count.
+
+The programs arrange every list of 32-bit values with no option, and the rows and checks run
+them so; --narrow, each method's own comparisons at the program's key width, is named only
+where its method is the point: the crafted-ten row (pivotcat's partition sort on a list with a
+ten-digit value) and the output checks on the lists that it accepts.
 """
 
 import argparse
@@ -141,7 +145,7 @@ def crafted(rng, n):
 
 
 # Written after every nine-digit value from 10^8 up (their text followed by 1 beats its "10"),
-# and its key with itself is outside 64 bits: with it in the list the default mode may not skip
+# and its key with itself is outside 64 bits: with it in the list pivotcat --narrow may not skip
 # a comparison that the partitions make. It stays in the last slot, so it is never a pivot, and
 # the other values stay below 9 * 10^8, so that its keys with each of them fit 64 bits.
 LAST_TEN_DIGITS = 1_000_000_000
@@ -166,8 +170,9 @@ KINDS = {
     "long40": up_to_forty_digits,
 }
 
-# The lists that pivotcat's default mode is timed on against both baselines.
-DEFAULT_LISTS = ["uniform9", "upto9", "below1e4", "equal-keys", "mixed-signs", "sorted", "crafted"]
+# The lists of values of up to nine digits: pivotcat is timed on each against both baselines and
+# on threads, and --narrow accepts each.
+MAIN_LISTS = ["uniform9", "upto9", "below1e4", "equal-keys", "mixed-signs", "sorted", "crafted"]
 
 
 # The kinds drawn uniformly from one range, [low, high): above FAST_ABOVE values they are written
@@ -311,17 +316,6 @@ def start(unit, path, command, out, err):
     return program, cat
 
 
-# The runs that today's programs fail by design, and so do not make the benchmark's exit status 1:
-# a list that needs --wide run without it (see WIDE_OPTION).
-def expected_failure(unit):
-    """Why the unit's run is expected to fail today, or None."""
-    if {"--wide", "--any-length"} & set(unit.invocation.args):
-        return None
-    if unit.kind in NEEDS_WIDE.get(unit.invocation.program, ()):
-        return f"{unit.kind} needs {' '.join(WIDE_OPTION)}"
-    return None
-
-
 class Runner:
     """Runs units and remembers what each gave: a unit that timed out or failed once, or a
     program that rejects its arguments, is never run again, and its reason stands in for its
@@ -446,10 +440,9 @@ class Runner:
         return Timings(rounds, {unit for unit in units if self.why_not(unit)})
 
     def failures(self):
-        """What failed that should not have: neither a rejected option nor an expected failure."""
+        """What failed, a rejected option aside."""
         return [what for what, why in self.broken.items()
-                if why.startswith("failed") and what not in self.rejected
-                and not (isinstance(what, Unit) and expected_failure(what))]
+                if why.startswith("failed") and what not in self.rejected]
 
 
 @dataclass
@@ -566,22 +559,18 @@ class Check:
         return list(dict.fromkeys(found))
 
 
-# The one place that ties the benchmark to --wide. Today pivotcat answers a list whose joined
-# texts pass 64 bits (uniform32), and paircat one whose joined texts pass 32 bits (nine-digit
-# values), only with --wide: without it the run fails with a key-range error (exit 1). The
-# programs are to answer every list by default, --wide going away (--narrow keeping the old
-# behaviour). That day, set WIDE_OPTION to (): the wide-* groups and the --wide runs of the
-# output checks drop out, paircat's rows on nine-digit values run with no option, and no failure
-# is expected any more.
-WIDE_OPTION = ("--wide",)
-NEEDS_WIDE = {"pivotcat": {"uniform32"}, "paircat": {"uniform9", "uniform32"}}
-if not WIDE_OPTION:
-    NEEDS_WIDE = {}
-
 # The one-thread figures: every row but those on threads runs pivotcat on one thread.
 PIVOTCAT = Invocation("pivotcat", ("--threads=1",))
 DEFAULT = Invocation("pivotcat")
-WIDE = Invocation("pivotcat", (*WIDE_OPTION, "--threads=1")) if WIDE_OPTION else None
+# --narrow: each method's own comparisons at the program's key width, a pair that does not fit
+# ending the run (exit 1). pivotcat then takes its partition sort on a list with a non-negative
+# ten-digit value (crafted-ten: timed so) and accepts every list of up to nine digits
+# (MAIN_LISTS); not uniform32. paircat compares pair by pair with 32-bit keys unless every value
+# lies within +-9999; of these lists it accepts only those within +-9999 (below1e4, equal-keys),
+# which take the precomputed keys, so no row here times its pair-by-pair passes.
+NARROW = Invocation("pivotcat", ("--narrow", "--threads=1"))
+NARROW_DEFAULT = Invocation("pivotcat", ("--narrow",))
+PAIRCAT_NARROW = Invocation("paircat", ("--narrow",))
 THREADS = [Invocation("pivotcat", (f"--threads={t}",)) for t in (2, 4, 8)] + [DEFAULT]
 ANY_LENGTH = Invocation("pivotcat", ("--any-length",))
 ANY_LENGTH_ONE = Invocation("pivotcat", ("--any-length", "--threads=1"))
@@ -596,13 +585,12 @@ LARGE_LISTS = ["uniform9", "below1e4"]
 OUTPUT_OPTIONS = ["--reverse", "--separator=,"]
 
 GROUPS = {
-    "pivotcat-plain": "pivotcat against the plain baseline, every default-mode list",
-    "pivotcat-floor": "pivotcat against floor, every default-mode list",
-    "wide-plain": "pivotcat --wide on uniform 32-bit values against plain",
-    "wide-floor": "pivotcat --wide on uniform 32-bit values against floor",
+    "pivotcat-plain": "pivotcat against the plain baseline, every list of up to nine digits",
+    "pivotcat-floor": "pivotcat against floor, every list of up to nine digits",
     "every-list": "pivotcat with no option on uniform 32-bit values, one thread and the default, "
                   "against plain",
-    "crafted-ten": "pivotcat on the crafted list with a ten-digit value, against uniform9",
+    "crafted-ten": "pivotcat --narrow (its partition sort) on the crafted list with a ten-digit "
+                   "value, against uniform9",
     "pivotcat-strings": "pivotcat against the strings baseline",
     "pivotcat-text": "pivotcat against its sort comparing through text",
     "paircat-text": "paircat against its sort comparing through text",
@@ -619,8 +607,6 @@ GROUPS = {
     "output-options": "pivotcat --reverse and --separator=, against pivotcat without them",
     "bytes": "the same-bytes checks (run before the timings)",
 }
-if not WIDE_OPTION:
-    del GROUPS["wide-plain"], GROUPS["wide-floor"]
 # The groups whose runs are also timed each after an idle pause, unless --gapped says otherwise.
 GAPPED_GROUPS = ["threads", "large"]
 
@@ -646,22 +632,17 @@ def comparisons(quick):
     s = sizes(quick)
     rows = []
     for baseline in (PLAIN, FLOOR):
-        for kind in DEFAULT_LISTS:
+        for kind in MAIN_LISTS:
             for n in s.big:
                 target = Target(1.0 if kind == "sorted" else 0.6) if baseline == PLAIN else None
                 rows.append(Row(f"pivotcat-{baseline.program}", Unit(PIVOTCAT, kind, n),
                                 Unit(baseline, kind, n), target))
-    for baseline in (PLAIN, FLOOR) if WIDE else ():
-        for n in s.big:
-            target = Target(0.8) if baseline == PLAIN and n == s.big[0] else None
-            rows.append(Row(f"wide-{baseline.program}", Unit(WIDE, "uniform32", n),
-                            Unit(baseline, "uniform32", n), target))
     for n in s.big:
         for invocation, limit in ((PIVOTCAT, 0.5), (DEFAULT, 0.25)):
             rows.append(Row("every-list", Unit(invocation, "uniform32", n),
                             Unit(PLAIN, "uniform32", n), Target(limit)))
-    rows.append(Row("crafted-ten", Unit(PIVOTCAT, "crafted-ten", s.mid),
-                    Unit(PIVOTCAT, "uniform9", s.mid)))
+    rows.append(Row("crafted-ten", Unit(NARROW, "crafted-ten", s.mid),
+                    Unit(NARROW, "uniform9", s.mid)))
     for n in s.big:
         rows.append(Row("pivotcat-strings", Unit(PIVOTCAT, "uniform9", n),
                         Unit(STRINGS, "uniform9", n)))
@@ -670,7 +651,7 @@ def comparisons(quick):
     rows.append(Row("paircat-text", Unit(PAIRCAT, "below1e4", s.pair),
                     Unit(TEXT_PAIRCAT, "below1e4", s.pair), Target(150, faster=True)))
     rows += paircat_threads(s)
-    for kind in DEFAULT_LISTS:
+    for kind in MAIN_LISTS:
         for invocation in [PIVOTCAT] + THREADS:
             target = None
             if invocation == DEFAULT and len(s.big) > 1:
@@ -689,13 +670,12 @@ def comparisons(quick):
 
 
 def paircat_threads(s):
-    """paircat on the default threads against one thread, on small values and on nine-digit ones
-    (with --wide while it needs it), and on one thread against its text sort."""
+    """paircat on the default threads against one thread, on small values and on nine-digit ones,
+    and on one thread against its text sort."""
     rows = []
-    for kind, args in (("below1e4", ()), ("uniform9", WIDE_OPTION)):
-        rows.append(Row("paircat-threads", Unit(Invocation("paircat", args), kind, s.pair_threads),
-                        Unit(Invocation("paircat", (*args, "--threads=1")), kind, s.pair_threads),
-                        Target(8, faster=True)))
+    for kind in ("below1e4", "uniform9"):
+        rows.append(Row("paircat-threads", Unit(PAIRCAT, kind, s.pair_threads),
+                        Unit(PAIRCAT_ONE, kind, s.pair_threads), Target(8, faster=True)))
     rows.append(Row("paircat-threads", Unit(PAIRCAT_ONE, "below1e4", s.pair),
                     Unit(TEXT_PAIRCAT, "below1e4", s.pair), Target(300, faster=True)))
     return rows
@@ -722,27 +702,28 @@ def later_rows(s):
 
 
 def checks(quick):
+    """Every program and mode that arranges a list, held to the same bytes: the --narrow runs on
+    the lists that they accept (see NARROW), the --reverse runs in none, as they write another
+    order."""
     s = sizes(quick)
-    wide = [WIDE] if WIDE else []
-    paircat_wide = Invocation("paircat", WIDE_OPTION)
-    paircat_wide_one = Invocation("paircat", (*WIDE_OPTION, "--threads=1"))
-    found = [Check(kind, s.mid, [PIVOTCAT, *wide, STRINGS]) for kind in DEFAULT_LISTS]
-    found.append(Check("crafted-ten", s.mid, [PIVOTCAT, *wide, STRINGS]))
-    found.append(Check("uniform32", s.mid, [PIVOTCAT, DEFAULT, *wide, STRINGS]))
+    found = [Check(kind, s.mid, [PIVOTCAT, NARROW, STRINGS]) for kind in MAIN_LISTS]
+    found.append(Check("crafted-ten", s.mid, [PIVOTCAT, NARROW, NARROW_DEFAULT, STRINGS]))
+    found.append(Check("uniform32", s.mid, [PIVOTCAT, DEFAULT, STRINGS]))
     found.append(Check("uniform9", s.mid, [PIVOTCAT, TEXT_PIVOTCAT]))
-    found.append(Check("below1e4", s.pair, [PIVOTCAT, PAIRCAT, TEXT_PAIRCAT, paircat_wide,
+    found.append(Check("below1e4", s.pair, [PIVOTCAT, PAIRCAT, TEXT_PAIRCAT, PAIRCAT_NARROW,
                                             STRINGS]))
-    found.append(Check("uniform32", s.pair, [PIVOTCAT, *wide, PAIRCAT, paircat_wide, STRINGS]))
+    found.append(Check("uniform32", s.pair, [PIVOTCAT, PAIRCAT, STRINGS]))
     found.append(Check("long40", s.mid, [ANY_LENGTH, ANY_LENGTH_ONE, STRINGS_ANY]))
     found.append(Check("long40", s.pair, [ANY_LENGTH, Invocation("paircat", ("--any-length",)),
                                           STRINGS_ANY]))
     found.append(Check("long40", s.long, [ANY_LENGTH, ANY_LENGTH_ONE]))
-    found.append(Check("below1e4", s.pair_threads, [PIVOTCAT, PAIRCAT, PAIRCAT_ONE]))
-    found.append(Check("uniform9", s.pair_threads, [PIVOTCAT, paircat_wide, paircat_wide_one]))
+    found.append(Check("below1e4", s.pair_threads, [PIVOTCAT, PAIRCAT, PAIRCAT_ONE,
+                                                    PAIRCAT_NARROW]))
+    found.append(Check("uniform9", s.pair_threads, [PIVOTCAT, PAIRCAT, PAIRCAT_ONE]))
     for n in s.big[1:]:
         found.append(Check("uniform9", n, [PIVOTCAT, STRINGS]))
-        found.extend(Check(kind, n, [PIVOTCAT, *wide, DEFAULT]) for kind in DEFAULT_LISTS)
-        found.append(Check("uniform32", n, [PIVOTCAT, DEFAULT, *wide]))
+        found.extend(Check(kind, n, [PIVOTCAT, NARROW, DEFAULT]) for kind in MAIN_LISTS)
+        found.append(Check("uniform32", n, [PIVOTCAT, DEFAULT]))
     for n in s.pipes:
         found.append(Check("uniform9", n, [DEFAULT, *((DEFAULT, feed) for feed in FEEDS)]))
     found.extend(Check(kind, s.large, [PIVOTCAT, DEFAULT]) for kind in LARGE_LISTS)
@@ -1053,14 +1034,10 @@ def memory_table(runner, rows, tally, s):
 
 def no_figure_lines(runner):
     """Each run that gave no figure, with the full reason, and whether it makes the exit status 1:
-    a rejected option and a failure expected today do not."""
+    a rejected option does not."""
     lines = []
     for what, why in runner.broken.items():
-        note = ""
-        if what in runner.rejected:
-            note = " (rejected arguments: not run, not counted)"
-        elif isinstance(what, Unit) and why.startswith("failed") and expected_failure(what):
-            note = f" (expected today: {expected_failure(what)}; not counted)"
+        note = " (rejected arguments: not run, not counted)" if what in runner.rejected else ""
         lines.append(f"- {what}: {why}{note}")
     return lines
 

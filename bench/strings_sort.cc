@@ -1,7 +1,7 @@
 // Baseline and reference: each non-negative value turned into a string once, then std::sort
 // comparing s + t with t + s; the negative values after them, the one nearest zero first. Reads
 // and writes like the programs. Its order comes from the texts alone, never from a key, so it
-// answers every list of 32-bit values (as --wide does) and the benchmark checks the programs'
+// answers every list of 32-bit values (as the programs do) and the benchmark checks the programs'
 // bytes against it.
 
 #include <algorithm>
