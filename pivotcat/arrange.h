@@ -11,8 +11,8 @@ namespace catorder {
 // text, so the list is sorted by its order keys (radixSort). Otherwise the partitions of
 // quickSort decide which pairs meet, and so whether the list is accepted at all: quickSort it is.
 // Throws KeyOutOfRange as quickSort does (only without wide); v then holds the same values.
-// With threads > 1, a long list sorted by its order keys is sorted on that many threads
-// (radixSortByKey, core/sort/radix_sort_by_key.h): the same text, sooner.
+// A long list sorted by its order keys is sorted on up to `threads` threads (radixSort): the same
+// text, sooner.
 void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads = 1);
 
 }  // namespace catorder
