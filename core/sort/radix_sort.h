@@ -24,12 +24,13 @@ namespace catorder {
 // others costs more than they save.
 inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 17;
 
-// Sorts the values in place, largest first, by their order keys (core/order/order_key.h), on up
-// to `threads` threads: afterwards no x stands before a y with LessWide(x, y). Never fails for
-// lack of key range; where no comparison of Less<Key64> can fail (no non-negative ten-digit
-// value), the text is that of quickSort. Every thread count writes the same text.
-// Besides the list it uses one std::int32_t a value for lists above 65536 values, and up to
-// 1.3 MiB a thread. Throws std::bad_alloc when that memory is not there, before any value moves.
+// Sorts the values in place in written order (core/order/written_order.h), by their
+// written-order keys, on up to `threads` threads: afterwards writtenBefore(LessWide, values[j],
+// values[i]) is false for every i < j. Never fails for lack of key range; where no comparison of
+// Less<Key64> can fail (no non-negative ten-digit value), the text is that of quickSort. Every
+// thread count writes the same text. Besides the list it uses one std::int32_t a value for lists
+// above 65536 values, and up to 1.3 MiB a thread. Throws std::bad_alloc when that memory is not
+// there, before any value moves.
 void radixSort(std::span<std::int32_t> values, int threads = 1);
 
 // What radixSortByKey sorts by: form.key(value), a 64-bit key that ascends in the order wanted,
