@@ -28,9 +28,10 @@ inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 17;
 // written-order keys, on up to `threads` threads: afterwards writtenBefore(LessWide, values[j],
 // values[i]) is false for every i < j. Never fails for lack of key range; where no comparison of
 // Less<Key64> can fail (no non-negative ten-digit value), the text is that of quickSort. Every
-// thread count writes the same text. Besides the list it uses one std::int32_t a value for lists
-// above 65536 values, and up to 1.3 MiB a thread. Throws std::bad_alloc when that memory is not
-// there, before any value moves.
+// thread count leaves the values in the same order. Besides the list it holds one std::int32_t a
+// value for lists above 65536 values, and up to 1.3 MiB a thread and 1.3 MiB more on several
+// threads, of which it touches what the buckets need. Throws std::bad_alloc when that memory is
+// not there, before any value moves.
 void radixSort(std::span<std::int32_t> values, int threads = 1);
 
 // What radixSortByKey sorts by: form.key(value), a 64-bit key that ascends in the order wanted,
