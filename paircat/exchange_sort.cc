@@ -7,15 +7,16 @@
 #include "core/number_list.h"
 #include "core/order/concat_key.h"
 #include "core/order/order_key.h"
+#include "core/order/written_order.h"
 #include "paircat/exchange_passes.h"
 #include "paircat/key_passes.h"
 
 // The comparison forms. Where no comparison can fail, the passes compare precomputed keys that
-// sort as the comparison does, with a branch-free compare and swap on plain integers in vector
-// lanes (key_passes.h): the short key (32 bits) when every |value| is below 10^4, whose pairs
-// all fit 32-bit keys, and the order key (64 bits) with --wide. The swaps are those of the
-// specified passes, except between equivalent values (12 and 1212), which the keys put in some
-// order; they write the same text either way. Every other list takes the plain passes with
+// ascend in written order, with a branch-free compare and swap on plain integers in vector lanes
+// (key_passes.h): the written short key (32 bits) when every |value| is below 10^4, whose pairs
+// all fit 32-bit keys, and the signed written-order key (64 bits) with --wide. The swaps are those
+// of the specified passes, except between equivalent values (12 and 1212), which the keys put in
+// some order; they write the same text either way. Every other list takes the plain passes with
 // Less<Key32> itself, since which pairs meet decides whether it is accepted at all.
 
 namespace catorder {
@@ -23,22 +24,16 @@ namespace {
 
 void exchangeShortValues(std::int32_t* values, std::size_t count) {
   // The keys take the values' place and give them back.
-  std::transform(values, values + count, values, shortKey);
+  std::transform(values, values + count, values, writtenShortKey);
   exchangeKeyPasses(values, count);
-  std::transform(values, values + count, values, valueOfShortKey);
+  std::transform(values, values + count, values, valueOfWrittenShortKey);
 }
 
 void exchangeAnyValues(std::int32_t* values, std::size_t count) {
-  // Signed, with the order of the unsigned keys.
-  constexpr std::uint64_t kSignFlip = std::uint64_t{1} << 63;
   std::vector<std::int64_t> keys(count);
-  std::transform(values, values + count, keys.begin(), [](std::int32_t value) {
-    return static_cast<std::int64_t>(orderKey(value) ^ kSignFlip);
-  });
+  std::transform(values, values + count, keys.begin(), signedWrittenOrderKey);
   exchangeKeyPasses(keys.data(), count);
-  std::transform(keys.begin(), keys.end(), values, [](std::int64_t key) {
-    return valueOfOrderKey(static_cast<std::uint64_t>(key) ^ kSignFlip);
-  });
+  std::transform(keys.begin(), keys.end(), values, valueOfSignedWrittenOrderKey);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 
 namespace catorder {
 
-// Sorts d[0] to d[n - 1] in place, largest first, by Less<Key32>, or with wide by LessWide: for
-// every index pair i < j in turn it swaps d[i] and d[j] when Less(d[i], d[j]). Always
+// Sorts d[0] to d[n - 1] in place in written order, by Less<Key32>, or with wide by LessWide: for
+// every index pair i < j in turn it swaps d[i] and d[j] when d[j] is written before d[i]
+// (writtenBefore, core/order/written_order.h), which asks Less(d[i], d[j]). Always
 // n(n - 1) / 2 comparisons, each on the values as they stand at that moment, so only the pairs
 // that actually meet must have keys that fit 32 bits; with wide, every pair fits.
 // Throws KeyOutOfRange (only without wide) from the first comparison whose key does not fit; d

@@ -71,12 +71,12 @@ std::string sortedText(const std::vector<std::int32_t>& values, bool wide) {
 
 TEST(ExchangeKeyPasses, MakeTheSwapsOfOnePassAfterAnother) {
   // The wavefront against the plain passes on the same integers, at every size around the
-  // group's width and with the lowest key present: identical arrays.
+  // group's width and with the lowest and the highest key present: identical arrays.
   std::mt19937 random(8);
   auto plain = [](auto keys) {
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
       for (std::size_t j = i + 1; j < keys.size(); ++j) {
-        if (keys[i] < keys[j]) std::swap(keys[i], keys[j]);
+        if (keys[j] < keys[i]) std::swap(keys[i], keys[j]);
       }
     }
     return keys;
@@ -91,6 +91,8 @@ TEST(ExchangeKeyPasses, MakeTheSwapsOfOnePassAfterAnother) {
     if (size > 3) {
       narrow[2] = std::numeric_limits<std::int32_t>::min();
       wide[1] = std::numeric_limits<std::int64_t>::min();
+      narrow[3] = std::numeric_limits<std::int32_t>::max();
+      wide[2] = std::numeric_limits<std::int64_t>::max();
     }
     const std::vector<std::int32_t> narrowExpected = plain(narrow);
     const std::vector<std::int64_t> wideExpected = plain(wide);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/order/long_order.h"
+#include "core/order/written_order.h"
 
 namespace catorder {
 
@@ -12,7 +13,7 @@ void longExchangeSort(LongList& list) {
   const auto v = list.values();
   for (std::size_t i = 0; i + 1 < v.size(); ++i) {
     for (std::size_t j = i + 1; j < v.size(); ++j) {
-      if (less(v[i], v[j])) std::swap(v[i], v[j]);
+      if (writtenBefore(less, v[j], v[i])) std::swap(v[i], v[j]);
     }
   }
 }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "core/order/order_key.h"
 #include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
-#include "core/sort/radix_sort_by_key.h"
-#include "core/threads/crew.h"
 #include "pivotcat/quick_sort.h"
 
 namespace catorder {
@@ -26,15 +23,8 @@ void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads) {
   if (wide || keysAlwaysFit) {
     if (countingSortPays(low, high, v.size())) {
       countingSort(v, low, high);
-    } else if (threads > 1 && v.size() >= kMinParallelSortValues) {
-      // An arranged list is found in one look on one thread, as radixSort finds it.
-      if (isArranged(v)) return;
-      Crew crew(threads);
-      // Ascending in the order that the values are written, as radixSort sorts them.
-      radixSortByKey(
-          v, [](std::int32_t value) { return ~orderKey(value); }, crew);
     } else {
-      radixSort(v);
+      radixSort(v, threads);
     }
   } else {
     quickSort(v, 0, static_cast<int>(v.size()) - 1);

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/order/written_order.h"
+
 namespace catorder {
 
 // The partition sort behind quickSort, over any comparison with the contract of Less<Key64>:
-// sorts values[left] to values[right] (both inclusive) so that no x stands before a y with
-// less(x, y). depthLimit bounds how many partitions deep a range goes before the guard below
-// takes over and finishes the range with wide, a comparison that never fails and agrees with
-// less wherever less has a result (LessWide); quickSort passes about 2 log2(n).
+// sorts values[left] to values[right] (both inclusive) in written order, so that no value stands
+// after one that it is written before (writtenBefore by less, core/order/written_order.h).
+// depthLimit bounds how many partitions deep a range goes before the guard below takes over and
+// finishes the range with wide, a comparison that never fails and agrees with less wherever less
+// has a result (LessWide); quickSort passes about 2 log2(n).
 // REQUIRES: right < left (an empty range), or both are valid indices.
 template <class Less, class Wide>
 void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Less less, Wide wide);
@@ -24,8 +27,9 @@ void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Le
 }
 
 // Each pass partitions [left, right] around a copy of its middle value: the left scan passes over
-// values that belong ahead of the pivot, the right scan over values that belong behind it, and
-// both stop at the pivot's own position at the latest. What remains is [left, j] and [i, right],
+// values written before the pivot, the right scan over values written after it, and both stop at
+// the pivot's own position at the latest. Each scan's question is one call of less: the left's
+// less(pivot, value), the right's less(value, pivot). What remains is [left, j] and [i, right],
 // disjoint, and each is sorted only when it holds two values or more. Which of the two goes
 // first does not change which values meet, so the smaller one is sorted by recursion and the
 // larger one by the loop: the stack then stays O(log n) deep however the pivots fall.
@@ -46,15 +50,15 @@ void partitionSort(std::int32_t* values, int left, int right, int depthLimit, Le
   for (;;) {
     if (depthLimit-- <= 0) {
       std::sort(values + left, values + right + 1,
-                [&wide](std::int32_t x, std::int32_t y) { return wide(y, x); });
+                [&wide](std::int32_t x, std::int32_t y) { return writtenBefore(wide, x, y); });
       return;
     }
     const std::int32_t pivot = values[left + (right - left) / 2];
     int i = left;
     int j = right;
     do {
-      while (less(pivot, values[i])) ++i;
-      while (less(values[j], pivot)) --j;
+      while (writtenBefore(less, values[i], pivot)) ++i;
+      while (writtenBefore(less, pivot, values[j])) --j;
       if (i <= j) {
         std::swap(values[i], values[j]);
         ++i;

@@ -31,7 +31,9 @@ class KeyOutOfRange : public Failure {
   KeyOutOfRange(std::int32_t a, std::int32_t b, std::int32_t first, std::int32_t second, int bits);
 };
 
-// True when b must be written before a: concatKey(a, b) < concatKey(b, a).
+// Less(a, b) true means b is written first, before a: concatKey(a, b) < concatKey(b, a), so b's
+// text then a's reads as the larger number. No sort reads it to decide which value goes first:
+// they ask writtenBefore (core/order/written_order.h), the one place that holds the direction.
 // On all values whose keys are in range this is a strict weak order. Non-negative values come
 // first, ordered so that their joined text is the largest number; negative values follow, the one
 // nearest zero first. Equivalent values (12 and 1212) give the same text in either order.

@@ -22,7 +22,8 @@ namespace catorder {
 // REQUIRES: digits has no leading zero unless it is "0", and 1 to kMaxLongDigits digits.
 [[nodiscard]] std::uint64_t longOrderKey(bool negative, std::string_view digits);
 
-// True when b must be written before a, as Less: a strict weak order on all values of any length.
+// LongLess(a, b) true means b is written first, as with Less: a strict weak order on all values
+// of any length.
 // For values that fit 32 bits it agrees with Less<Key64> wherever that has a result. Compares
 // the keys, and the digits only when the keys are equal.
 class LongLess {

@@ -14,15 +14,15 @@
 namespace catorder {
 
 // The wide comparison: Less with keys read as 128-bit integers, which every joined text of two
-// 32-bit values fits (at most 20 digits and a sign), so it has a result for every pair: true
-// when b must be written before a. A strict weak order on all 32-bit values; where Less<Key64>
-// or Less<Key32> has a result, LessWide has the same one.
+// 32-bit values fits (at most 20 digits and a sign), so it has a result for every pair:
+// LessWide(a, b) true means b is written first. A strict weak order on all 32-bit values; where
+// Less<Key64> or Less<Key32> has a result, LessWide has the same one.
 [[nodiscard]] bool LessWide(std::int32_t a, std::int32_t b);
 
-// The order key: one 64-bit integer per value that sorts as LessWide does. LessWide(a, b)
-// implies orderKey(a) < orderKey(b). Equivalent values (12 and 1212) have keys that differ only
-// in their low kOrderKeyDigitBits bits; any two other values differ above them. The key also
-// holds the value, which valueOfOrderKey gives back.
+// The order key: one 64-bit integer per value that sorts as LessWide does, larger for the value
+// written first: LessWide(a, b) implies orderKey(a) < orderKey(b). Equivalent values (12 and 1212)
+// have keys that differ only in their low kOrderKeyDigitBits bits; any two other values differ
+// above them. The key also holds the value, which valueOfOrderKey gives back.
 [[nodiscard]] std::uint64_t orderKey(std::int32_t value);
 inline constexpr int kOrderKeyDigitBits = 4;
 

@@ -5,12 +5,12 @@
 #include <cassert>
 #include <vector>
 
-#include "core/order/order_key.h"
+#include "core/order/written_order.h"
 
-// The comparison form: the order key, once per distinct value. A list whose values span a narrow
-// range (small counts, digits, values below 10^4, many repeats) holds few distinct values, so it
-// is cheaper to count each value's copies, in a table that stays in cache, and to sort only the
-// distinct values by their keys, than to move every value through radix passes.
+// The comparison form: the written-order key, once per distinct value. A list whose values span a
+// narrow range (small counts, digits, values below 10^4, many repeats) holds few distinct values,
+// so it is cheaper to count each value's copies, in a table that stays in cache, and to sort only
+// the distinct values by their keys, than to move every value through radix passes.
 
 namespace catorder {
 
@@ -31,14 +31,13 @@ void countingSort(std::span<std::int32_t> values, std::int32_t low, std::int32_t
   std::vector<std::uint64_t> keys;
   for (std::int64_t value = low; value <= high; ++value) {
     const auto present = static_cast<std::int32_t>(value);
-    if (counts[slot(present)] != 0) keys.push_back(orderKey(present));
+    if (counts[slot(present)] != 0) keys.push_back(writtenOrderKey(present));
   }
-  // A larger key is written first.
-  std::sort(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) { return a > b; });
+  std::sort(keys.begin(), keys.end());
 
   auto next = values.begin();
   for (const std::uint64_t key : keys) {
-    const std::int32_t value = valueOfOrderKey(key);
+    const std::int32_t value = valueOfWrittenOrderKey(key);
     next = std::fill_n(next, counts[slot(value)], value);
   }
 }

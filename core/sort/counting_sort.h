@@ -14,8 +14,8 @@ inline constexpr std::int64_t kCountingSpan = std::int64_t{1} << 16;
 // no more counters than values.
 [[nodiscard]] bool countingSortPays(std::int32_t low, std::int32_t high, std::size_t count);
 
-// Sorts the values in place, largest first, as radixSort does (afterwards no x stands before a y
-// with LessWide(x, y)), by counting how often each value occurs.
+// Sorts the values in place in written order, as radixSort does, by counting how often each
+// value occurs.
 // REQUIRES: every value lies in [low, high], and high - low < kCountingSpan.
 void countingSort(std::span<std::int32_t> values, std::int32_t low, std::int32_t high);
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/order/long_order.h"
+#include "core/order/written_order.h"
 
 namespace catorder {
 namespace {
@@ -17,35 +18,35 @@ namespace {
 // Below this many values a range is left to std::sort.
 constexpr std::size_t kSmallRange = 64;
 
-// Largest first by LongLess, in place: a most-significant-digit radix sort on the keys, eight
-// bits at a time from the highest bit in which the range's keys differ, which spreads the
-// values over their buckets however the keys cluster. Small ranges, and ranges whose keys are
+// In written order by LongLess, in place: a most-significant-digit radix sort on the written-order
+// keys, eight bits at a time from the highest bit in which the range's keys differ, which spreads
+// the values over their buckets however the keys cluster. Small ranges, and ranges whose keys are
 // all equal, go to std::sort with the full rule. In place, so the list needs no second array.
 void radixSort(std::span<LongValue> v, const LongLess& less) {
+  const auto before = [&less](const LongValue& x, const LongValue& y) {
+    return writtenBefore(less, x, y);
+  };
   if (v.size() < kSmallRange) {
-    std::sort(v.begin(), v.end(),
-              [&less](const LongValue& x, const LongValue& y) { return less(y, x); });
+    std::sort(v.begin(), v.end(), before);
     return;
   }
-  std::uint64_t low = v[0].key;
-  std::uint64_t high = v[0].key;
+  std::uint64_t low = writtenLongKey(v[0]);
+  std::uint64_t high = low;
   std::size_t longest = 0;
   for (const LongValue& value : v) {
-    low = std::min(low, value.key);
-    high = std::max(high, value.key);
+    low = std::min(low, writtenLongKey(value));
+    high = std::max(high, writtenLongKey(value));
     longest = std::max(longest, value.length());
   }
   if (low == high) {
     // All equivalent, as many copies of one short value are: any order will do.
     if (longest <= LongLess::kKeyDecides) return;
-    std::sort(v.begin(), v.end(),
-              [&less](const LongValue& x, const LongValue& y) { return less(y, x); });
+    std::sort(v.begin(), v.end(), before);
     return;
   }
   const int shift = std::max(0, static_cast<int>(std::bit_width(low ^ high)) - 8);
-  // Larger keys first: bucket 0 holds the largest.
   const auto bucketOf = [shift](const LongValue& value) {
-    return 255 - static_cast<std::size_t>((value.key >> shift) & 0xff);
+    return static_cast<std::size_t>((writtenLongKey(value) >> shift) & 0xff);
   };
   std::array<std::size_t, 256> counts{};
   for (const LongValue& value : v) ++counts[bucketOf(value)];

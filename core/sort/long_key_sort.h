@@ -6,9 +6,10 @@
 
 namespace catorder {
 
-// Arranges the list largest first by LongLess: afterwards no value x stands before a value y with
-// LongLess(x, y). Sorts the values by their keys, the full rule only where keys are equal: n log n
-// comparisons. Never fails, and allocates nothing.
+// Arranges the list in written order (core/order/written_order.h) by LongLess: afterwards
+// writtenBefore(LongLess, values[j], values[i]) is false for every i < j. Sorts the values by their
+// keys, the full rule only where keys are equal: n log n comparisons. Never fails, and allocates
+// nothing.
 void longKeySort(LongList& list);
 
 }  // namespace catorder

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/order/concat_key.h"
+
 namespace catorder::testing {
 
 std::string joinedText(const std::vector<std::int32_t>& values) {
@@ -143,6 +145,41 @@ std::vector<std::int32_t> randomValues(std::mt19937& random, std::size_t count, 
   std::vector<std::int32_t> values(count);
   for (std::int32_t& value : values) value = pick(random);
   return values;
+}
+
+std::vector<std::vector<std::int32_t>> radixSortShapes(std::mt19937& random) {
+  std::vector<std::vector<std::int32_t>> lists = {
+      {},
+      {7},
+      {3, 30, 34, 5, 9},
+      {12, 1212, 121212, 12, 0, 0, 1212, -1, 121, 12121, -1, 0},
+      {0, -3, -5, 5, 10, 2},
+  };
+  for (const std::size_t size : {100UL, 70000UL}) {
+    lists.push_back(randomValues(random, size, -999999999, 999999999));
+    lists.push_back(randomValues(random, size, 100000000, 999999999));
+    lists.push_back(randomValues(random, size, 0, 9999));
+    lists.push_back(randomValues(random, size, 0, 99));
+    lists.push_back(randomValues(random, size, -50, 50));
+  }
+  // One equivalent family and near ties, far more than one buffer holds: the spreading must
+  // reach down to the lowest bits, and equal keys must end it.
+  const std::vector<std::int32_t> family = {1,         11,       111,      1111,      11111,
+                                            111111,    1111111,  11111111, 111111111, 111111112,
+                                            111111110, 11111112, 1111112,  -1,        -11};
+  std::vector<std::int32_t> nearTies(200000);
+  std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
+  for (std::int32_t& value : nearTies) value = family[pick(random)];
+  lists.push_back(nearTies);
+  lists.push_back(std::vector<std::int32_t>(100000, 5));
+  lists.push_back(std::vector<std::int32_t>(100000, -5));
+  // Arranged already, and in the reverse order.
+  std::vector<std::int32_t> arranged = randomValues(random, 100000, -999999999, 999999999);
+  std::sort(arranged.begin(), arranged.end(),
+            [](std::int32_t a, std::int32_t b) { return Less<Key64>(b, a); });
+  lists.push_back(arranged);
+  lists.emplace_back(arranged.rbegin(), arranged.rend());
+  return lists;
 }
 
 std::int32_t valueOfAnyLength(std::mt19937& random) {

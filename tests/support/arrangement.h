@@ -60,6 +60,11 @@ std::vector<std::int32_t> craftedDeepInput(const std::vector<std::int32_t>& best
 std::vector<std::int32_t> randomValues(std::mt19937& random, std::size_t count, std::int32_t low,
                                        std::int32_t high);
 
+// Lists of the shapes that take different paths through pivotcat's radix sort: one bucket or
+// many, buckets too large for one buffer or for one thread, keys that differ only in their
+// lowest bits, negative values near zero or spread wide, lists arranged already and reversed.
+std::vector<std::vector<std::int32_t>> radixSortShapes(std::mt19937& random);
+
 // One value of any length: half the draws uniform over all 32-bit values, half with a uniform
 // digit count and either sign, so that short values and every key length come up often.
 std::int32_t valueOfAnyLength(std::mt19937& random);
