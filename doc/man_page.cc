@@ -4,7 +4,7 @@
 // Usage: man_page TEMPLATE PARTS PROGRAM VERSION OUTPUT
 //
 // PARTS is a program's own paragraphs, each after a line ".\" == NAME". The template names them
-// as @NAME@; a paragraph named after an option ("--wide") ends that option's entry instead,
+// as @NAME@; a paragraph named after an option ("--narrow") ends that option's entry instead,
 // before its example. @OPTIONS@ stands for the entries of the option table, @PROGRAM@ for the
 // program's name, @TITLE@ for it in capitals and @VERSION@ for the version. A marker that names
 // nothing, or a paragraph that nothing takes, is an error, so that no text is lost on the way.

@@ -1,8 +1,8 @@
 // A short list from the bytes: where both sorts accept it they write the same text, the text
 // that the string arrangement gives (for a few non-negative values, the largest by brute force);
-// where one rejects it, it names a pair whose key really is out of range. With --wide both
-// accept every list and write that text; pivotcat's radix sort writes it too, and its choice
-// of sort keeps the partition sort's answer or error.
+// where one rejects it, it names a pair whose key really is out of range (with --narrow). With
+// the wide comparison (the default) both accept every list and write that text; pivotcat's radix
+// sort writes it too, and its choice of sort keeps the partition sort's answer or error.
 
 #include <algorithm>
 #include <cstdint>

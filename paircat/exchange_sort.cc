@@ -14,10 +14,11 @@
 // The comparison forms. Where no comparison can fail, the passes compare precomputed keys that
 // ascend in written order, with a branch-free compare and swap on plain integers in vector lanes
 // (key_passes.h): the written short key (32 bits) when every |value| is below 10^4, whose pairs
-// all fit 32-bit keys, and the signed written-order key (64 bits) with --wide. The swaps are those
-// of the specified passes, except between equivalent values (12 and 1212), which the keys put in
-// some order; they write the same text either way. Every other list takes the plain passes with
-// Less<Key32> itself, since which pairs meet decides whether it is accepted at all.
+// all fit 32-bit keys, and otherwise, unless --narrow, the signed written-order key (64 bits).
+// The swaps are those of the specified passes, except between equivalent values (12 and 1212),
+// which the keys put in some order; they write the same text either way. Every other list takes the
+// plain passes with Less<Key32> itself, since which pairs meet decides whether it is accepted at
+// all.
 
 namespace catorder {
 namespace {

@@ -44,7 +44,7 @@ TEST(RadixSort, WritesTheTextOfThePartitionSort) {
 }
 
 TEST(ArrangeList, SortsByKeysExactlyWhereNoComparisonCanFail) {
-  // Without --wide a non-negative ten-digit value leaves the partitions to decide, errors and
+  // With --narrow a non-negative ten-digit value leaves the partitions to decide, errors and
   // all; with it, every list is arranged.
   struct Case {
     std::vector<std::int32_t> values;

@@ -1,5 +1,6 @@
-// The two arrangers must write the same text for every input that both accept, and with --wide
-// for every input; pivotcat's radix sort must write what its partition sort does.
+// The two arrangers must write the same text for every input that both accept with --narrow,
+// and by default (the wide comparison) for every input; pivotcat's radix sort must write what its
+// partition sort does.
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
 
 TEST(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   // Lists long enough for the threads to take over, of each shape that takes its own path: keys
-  // of every digit count and sign, near ties, a narrow span (counted), and, with --wide, every
+  // of every digit count and sign, near ties, a narrow span (counted), and, by default, every
   // 32-bit value.
   std::mt19937 random(18);
   std::vector<std::vector<std::int32_t>> lists = {

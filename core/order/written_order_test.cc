@@ -39,7 +39,7 @@ TEST(WrittenBefore, AsksTheComparisonOnceWithTheOperandsSwapped) {
   } catch (const KeyOutOfRange& error) {
     EXPECT_STREQ(error.what(),
                  "cannot compare 95000 and 90000: '9500090000' is outside the 32-bit key range "
-                 "(try --wide)");
+                 "(leave out --narrow)");
   }
 }
 
