@@ -2,7 +2,8 @@
 // that the string arrangement gives (for a few non-negative values, the largest by brute force);
 // where one rejects it, it names a pair whose key really is out of range (with --narrow). With
 // the wide comparison (the default) both accept every list and write that text; pivotcat's radix
-// sort writes it too, and its choice of sort keeps the partition sort's answer or error.
+// sort writes it too, and its choice of sort keeps the partition sort's answer or error. An odd
+// number of bytes asks for the reverse order, which every sort must follow.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "core/number_list.h"
 #include "core/order/concat_key.h"
+#include "core/order/written_order.h"
 #include "core/sort/radix_sort.h"
 #include "fuzz/fuzz_input.h"
 #include "paircat/exchange_sort.h"
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        at += catorder::fuzz::kValueBytes) {
     values.push_back(catorder::fuzz::valueFrom(data + at));
   }
+  const bool reverse = (size & 1) != 0;
+  catorder::setDirection(reverse ? catorder::Direction::kSmallestFirst
+                                 : catorder::Direction::kLargestFirst);
   const auto byQuick = arranged(values, [](std::vector<std::int32_t>& v) {
     catorder::quickSort(v, 0, static_cast<int>(v.size()) - 1);
   });
@@ -54,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catorder::exchangeSort();
     v = catorder::d;
   });
-  const std::string expected = catorder::testing::arrangedByStrings(values);
+  const std::string expected =
+      catorder::testing::arrangedByStrings(values, {.reverse = reverse, .separator = ""});
   if (byQuick) check(*byQuick == expected);
   if (byExchange) check(*byExchange == expected);
   const auto byPivotcat =
@@ -81,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fewNonNegative =
       values.size() <= 6 &&
       std::all_of(values.begin(), values.end(), [](std::int32_t v) { return v >= 0; });
-  if (fewNonNegative && byQuick) check(*byQuick == catorder::testing::largestByBruteForce(values));
+  if (!reverse && fewNonNegative && byQuick)
+    check(*byQuick == catorder::testing::largestByBruteForce(values));
   return 0;
 }

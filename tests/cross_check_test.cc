@@ -1,6 +1,6 @@
 // The two arrangers must write the same text for every input that both accept with --narrow,
 // and by default (the wide comparison) for every input; pivotcat's radix sort must write what its
-// partition sort does.
+// partition sort does. All of it in both directions: largest first, and the reverse order.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/number_list.h"
+#include "core/order/written_order.h"
 #include "core/sort/radix_sort.h"
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
@@ -59,16 +60,27 @@ std::vector<std::vector<std::int32_t>> acceptedByBoth(std::mt19937& random) {
   return lists;
 }
 
-TEST(CrossCheck, BothSortsWriteTheSameText) {
+// Each test runs once in each direction, against the plain reference in that direction.
+class CrossCheck : public ::testing::TestWithParam<Direction> {
+ protected:
+  void SetUp() override { setDirection(GetParam()); }
+  void TearDown() override { setDirection(Direction::kLargestFirst); }
+
+  [[nodiscard]] std::string expected(const std::vector<std::int32_t>& values) const {
+    return testing::arrangedByStrings(
+        values, {.reverse = GetParam() == Direction::kSmallestFirst, .separator = ""});
+  }
+};
+
+TEST_P(CrossCheck, BothSortsWriteTheSameText) {
   std::mt19937 random(4);
   for (const std::vector<std::int32_t>& values : acceptedByBoth(random)) {
-    const std::string expected = testing::arrangedByStrings(values);
-    EXPECT_EQ(byQuickSort(values), expected) << "size " << values.size();
-    EXPECT_EQ(byExchangeSort(values), expected) << "size " << values.size();
+    EXPECT_EQ(byQuickSort(values), expected(values)) << "size " << values.size();
+    EXPECT_EQ(byExchangeSort(values), expected(values)) << "size " << values.size();
   }
 }
 
-TEST(CrossCheck, BothSortsFindTheLargestNumber) {
+TEST(CrossCheckLargestFirst, BothSortsFindTheLargestNumber) {
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {
     const std::vector<std::int32_t> values =
@@ -79,7 +91,7 @@ TEST(CrossCheck, BothSortsFindTheLargestNumber) {
   }
 }
 
-TEST(CrossCheck, WideSortsWriteTheSameTextForEveryList) {
+TEST_P(CrossCheck, WideSortsWriteTheSameTextForEveryList) {
   std::mt19937 random(16);
   for (int round = 0; round < 60; ++round) {
     const auto size = static_cast<std::size_t>(round < 50 ? round : 1500);
@@ -89,13 +101,12 @@ TEST(CrossCheck, WideSortsWriteTheSameTextForEveryList) {
       // Mostly ten-digit values, which meet in pairs that no 64-bit key fits.
       for (std::int32_t& value : values) value = value / 2 + 1073741824;
     }
-    const std::string expected = testing::arrangedByStrings(values);
-    EXPECT_EQ(byPivotcat(values, true), expected) << "size " << size;
-    EXPECT_EQ(byExchangeSort(values, true), expected) << "size " << size;
+    EXPECT_EQ(byPivotcat(values, true), expected(values)) << "size " << size;
+    EXPECT_EQ(byExchangeSort(values, true), expected(values)) << "size " << size;
   }
 }
 
-TEST(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
+TEST_P(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
   // Every list without a non-negative ten-digit value: the partition sort accepts it, and
   // pivotcat sorts it by keys instead.
   std::mt19937 random(17);
@@ -104,12 +115,13 @@ TEST(CrossCheck, RadixSortWritesWhatThePartitionsWrite) {
     std::vector<std::int32_t> values(size);
     for (std::int32_t& value : values) value = testing::valueOfAnyLength(random) % 1000000000;
     const std::string partitioned = byQuickSort(values);
+    EXPECT_EQ(partitioned, expected(values)) << "size " << size;
     EXPECT_EQ(byRadixSort(values), partitioned) << "size " << size;
     EXPECT_EQ(byPivotcat(values, false), partitioned) << "size " << size;
   }
 }
 
-TEST(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
+TEST_P(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   // Lists long enough for the threads to take over, of each shape that takes its own path: keys
   // of every digit count and sign, near ties, a narrow span (counted), and, by default, every
   // 32-bit value.
@@ -141,8 +153,16 @@ TEST(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   std::vector<std::int32_t> any(300000);
   for (std::int32_t& value : any) value = testing::valueOfAnyLength(random);
   EXPECT_TRUE(byPivotcat(any, true, 4) == byPivotcat(any, true));
-  EXPECT_TRUE(byPivotcat(any, true, 4) == testing::arrangedByStrings(any));
+  EXPECT_TRUE(byPivotcat(any, true, 4) == expected(any));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, CrossCheck,
+                         ::testing::Values(Direction::kLargestFirst, Direction::kSmallestFirst),
+                         [](const ::testing::TestParamInfo<Direction>& param) {
+                           return std::string(param.param == Direction::kLargestFirst
+                                                  ? "LargestFirst"
+                                                  : "SmallestFirst");
+                         });
 
 }  // namespace
 }  // namespace catorder

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/order/written_order.h"
 #include "core/sort/long_key_sort.h"
 #include "paircat/long_exchange_sort.h"
 #include "tests/support/long_arrangement.h"
@@ -97,6 +98,23 @@ TEST(LongSorts, AgreeWithThePlainReferenceOnRandomLists) {
       ASSERT_EQ(byExchangeSort(items), expected);
     }
   }
+}
+
+TEST(LongSorts, AgreeWithThePlainReferenceInTheReverseOrder) {
+  setDirection(Direction::kSmallestFirst);
+  std::mt19937 random(23);
+  for (const std::size_t size : {2UL, 5UL, 50UL, 1000UL, 20000UL}) {
+    for (int round = 0; round < 5; ++round) {
+      const std::vector<std::string> items = randomItems(random, size);
+      const std::string expected =
+          arrangedLongByStrings(textsOf(longListOf(items)), {.reverse = true, .separator = ""});
+      EXPECT_EQ(byKeySort(items), expected) << "size " << size;
+      if (size <= 1000) {
+        EXPECT_EQ(byExchangeSort(items), expected) << "size " << size;
+      }
+    }
+  }
+  setDirection(Direction::kLargestFirst);
 }
 
 TEST(LongSorts, KeySortHandlesManyValues) {

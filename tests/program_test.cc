@@ -450,6 +450,25 @@ TEST(Pivotcat, WritesTheSameBytesOnAnyNumberOfThreads) {
   }
 }
 
+// The reverse order and a separator on the threaded paths too (reading, sorting and writing),
+// against the plain reference.
+TEST(Pivotcat, ReverseAndSeparatorOnAnyNumberOfThreads) {
+  std::mt19937 random(19);
+  const std::size_t count = std::max(kMinParallelReadValues, kMinParallelWriteValues) + 1000;
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, count, -2147483647, 2147483647);
+  const std::string expected =
+      testing::arrangedByStrings(values, {.reverse = true, .separator = ", "}) + "\n";
+  const std::string text = countedInput(values);
+  for (const char* threads : {"--threads=1", "--threads=3", "--threads=8"}) {
+    const Outcome outcome = runProgram(
+        kPivotcat.path, withArgs({"-r", "--separator=, ", "--newline", threads}, input(text)));
+    EXPECT_EQ(outcome.exitStatus, 0) << threads;
+    EXPECT_EQ(outcome.err, "") << threads;
+    EXPECT_TRUE(outcome.out == expected) << threads;
+  }
+}
+
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   // Every partition of this input splits off a single value. The ten-digit value at the end keeps
   // the depth guard out, so the partitions go all the way down; sorting the larger part by

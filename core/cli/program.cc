@@ -17,6 +17,7 @@
 #include "core/cli/command_line.h"
 #include "core/io/fd_io.h"
 #include "core/number_list.h"
+#include "core/order/written_order.h"
 #include "core/sort/long_key_sort.h"
 
 #ifndef CATORDER_VERSION
@@ -117,6 +118,7 @@ int run(const Arranger& arranger, int argc, char** argv) {
     return 0;
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
+  setDirection(options.reverse ? Direction::kSmallestFirst : Direction::kLargestFirst);
   if (options.anyLength) {
     LongList list = readLongList(options);
     (arranger.sortAnyLength != nullptr ? arranger.sortAnyLength : longKeySort)(list);

@@ -18,11 +18,15 @@
 namespace catorder {
 
 // Which way the values are written. Largest first: the non-negative values in the order that
-// makes the largest number, then the negative ones, the one nearest zero first.
-enum class Direction { kLargestFirst };
+// makes the largest number, then the negative ones, the one nearest zero first. Smallest first
+// (--reverse): the negative values first, the one farthest from zero first, then the
+// non-negative ones in the order that makes the smallest number.
+enum class Direction { kLargestFirst, kSmallestFirst };
 
-// The programs' direction: everything below follows it.
-inline constexpr Direction kDirection = Direction::kLargestFirst;
+// The run's direction, largest first until set: everything below follows it. Set it before any
+// sort starts; the sorts' threads only read it.
+void setDirection(Direction direction);
+[[nodiscard]] Direction direction();
 
 // A comparison with the contract of Less: less(a, b) true when b is written first (Less<Key>,
 // LessWide, LongLess, or a baseline's own).
@@ -66,13 +70,14 @@ template <class Value, LessForm<Value> Compare>
 
 namespace written_order_detail {
 
-// Largest first is the forms' rank from the top: the value that they rank highest goes first.
-inline constexpr bool kTopFirst = kDirection == Direction::kLargestFirst;
+// Smallest first is the forms' rank from the bottom: the value that they rank lowest goes
+// first. A bool, not the enum, so that the sorts' loops can keep it in a register.
+inline bool smallestFirst = false;
 
 // XOR with this turns a form's key into one that ascends in written order: all ones reverses
-// the order of unsigned and of signed integers alike.
-inline constexpr std::uint64_t kKeyFlip = kTopFirst ? ~std::uint64_t{0} : 0;
-inline constexpr auto kShortKeyFlip = static_cast<std::int32_t>(kKeyFlip);
+// the order of unsigned and of signed integers alike, largest first; none keeps it.
+inline std::uint64_t keyFlip() { return smallestFirst ? 0 : ~std::uint64_t{0}; }
+inline std::int32_t shortKeyFlip() { return static_cast<std::int32_t>(keyFlip()); }
 
 // The signed integer with the order of an unsigned one.
 inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
@@ -83,19 +88,23 @@ inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 template <class Value, LessForm<Value> Compare>
 [[gnu::always_inline]] inline bool writtenBefore(const Compare& less, const Value& a,
                                                  const Value& b) {
-  if constexpr (written_order_detail::kTopFirst) {
-    return less(b, a);
-  } else {
-    return less(a, b);
-  }
+  return written_order_detail::smallestFirst ? less(a, b) : less(b, a);
+}
+
+inline void setDirection(Direction direction) {
+  written_order_detail::smallestFirst = direction == Direction::kSmallestFirst;
+}
+
+inline Direction direction() {
+  return written_order_detail::smallestFirst ? Direction::kSmallestFirst : Direction::kLargestFirst;
 }
 
 inline std::uint64_t writtenOrderKey(std::int32_t value) {
-  return orderKey(value) ^ written_order_detail::kKeyFlip;
+  return orderKey(value) ^ written_order_detail::keyFlip();
 }
 
 inline std::int32_t valueOfWrittenOrderKey(std::uint64_t key) {
-  return valueOfOrderKey(key ^ written_order_detail::kKeyFlip);
+  return valueOfOrderKey(key ^ written_order_detail::keyFlip());
 }
 
 inline std::int64_t signedWrittenOrderKey(std::int32_t value) {
@@ -107,15 +116,15 @@ inline std::int32_t valueOfSignedWrittenOrderKey(std::int64_t key) {
 }
 
 inline std::int32_t writtenShortKey(std::int32_t value) {
-  return shortKey(value) ^ written_order_detail::kShortKeyFlip;
+  return shortKey(value) ^ written_order_detail::shortKeyFlip();
 }
 
 inline std::int32_t valueOfWrittenShortKey(std::int32_t key) {
-  return valueOfShortKey(key ^ written_order_detail::kShortKeyFlip);
+  return valueOfShortKey(key ^ written_order_detail::shortKeyFlip());
 }
 
 inline std::uint64_t writtenLongKey(const LongValue& value) {
-  return value.key ^ written_order_detail::kKeyFlip;
+  return value.key ^ written_order_detail::keyFlip();
 }
 
 }  // namespace catorder
