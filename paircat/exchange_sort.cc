@@ -23,34 +23,35 @@
 namespace catorder {
 namespace {
 
-void exchangeShortValues(std::int32_t* values, std::size_t count) {
+void exchangeShortValues(std::int32_t* values, std::size_t count, int threads) {
   // The keys take the values' place and give them back.
   std::transform(values, values + count, values, writtenShortKey);
-  exchangeKeyPasses(values, count);
+  exchangeKeyPasses(values, count, threads);
   std::transform(values, values + count, values, valueOfWrittenShortKey);
 }
 
-void exchangeAnyValues(std::int32_t* values, std::size_t count) {
+void exchangeAnyValues(std::int32_t* values, std::size_t count, int threads) {
   std::vector<std::int64_t> keys(count);
   std::transform(values, values + count, keys.begin(), signedWrittenOrderKey);
-  exchangeKeyPasses(keys.data(), count);
+  exchangeKeyPasses(keys.data(), count, threads);
   std::transform(keys.begin(), keys.end(), values, valueOfSignedWrittenOrderKey);
 }
 
 }  // namespace
 
-void exchangeSort(bool wide) {
+void exchangeSort(bool wide, int threads) {
   std::int32_t* const values = d.data();
   const auto count = static_cast<std::size_t>(n);
   const bool allShort = std::all_of(values, values + count, [](std::int32_t value) {
     return value > -kShortLimit && value < kShortLimit;
   });
   if (allShort) {
-    exchangeShortValues(values, count);
+    exchangeShortValues(values, count, threads);
   } else if (wide) {
-    exchangeAnyValues(values, count);
+    exchangeAnyValues(values, count, threads);
   } else {
-    exchangePasses(values, n, [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); });
+    exchangePasses(
+        values, n, [](std::int32_t a, std::int32_t b) { return Less<Key32>(a, b); }, threads);
   }
 }
 

@@ -10,7 +10,9 @@ namespace catorder {
 // that actually meet must have keys that fit 32 bits; with wide, every pair fits.
 // Throws KeyOutOfRange (only without wide) from the first comparison whose key does not fit; d
 // then holds the same values in some order.
-void exchangeSort(bool wide = false);
+// The passes run in groups on up to threads threads (paircat/pass_pipeline.h), with the same
+// comparisons and the same values at the end as on one thread, and the same KeyOutOfRange.
+void exchangeSort(bool wide = false, int threads = 1);
 
 }  // namespace catorder
 

@@ -1,4 +1,5 @@
 #include "core/cli/program.h"
+#include "core/threads/thread_count.h"
 #include "paircat/exchange_sort.h"
 #include "paircat/long_exchange_sort.h"
 
@@ -16,7 +17,10 @@ constexpr catorder::Arranger kPaircat{
         "run ends with an error.\n"
         "With --any-length it makes the same comparisons on the texts themselves, so that\n"
         "none fails.\n",
-    .sort = [](const catorder::Options& options) { catorder::exchangeSort(!options.narrow); },
+    .sort =
+        [](const catorder::Options& options) {
+          catorder::exchangeSort(!options.narrow, catorder::threadCount(options.threads));
+        },
     .sortAnyLength = catorder::longExchangeSort,
 };
 
