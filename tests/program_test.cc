@@ -469,6 +469,34 @@ TEST(Pivotcat, ReverseAndSeparatorOnAnyNumberOfThreads) {
   }
 }
 
+// paircat's passes on threads: every thread count writes the bytes of one thread, and with
+// --narrow ends with the same message, on lists long enough for the threads to take.
+TEST(Paircat, WritesTheSameOnAnyNumberOfThreads) {
+  std::mt19937 random(29);
+  std::vector<std::int32_t> rejected = testing::randomValues(random, 3000, -999, 8);
+  rejected[1500] = 90000;
+  rejected[2900] = 95000;
+  for (const auto& [arguments, values] :
+       {std::pair{std::vector<std::string>{}, testing::randomValues(random, 4000, -9999, 9999)},
+        {std::vector<std::string>{"-r"},
+         testing::randomValues(random, 3000, -2147483647, 2147483647)},
+        {std::vector<std::string>{"--narrow"}, rejected}}) {
+    const std::string text = countedInput(values);
+    std::vector<std::string> one = arguments;
+    one.emplace_back("--threads=1");
+    const Outcome expected = runProgram(kPaircat.path, withArgs(one, input(text)));
+    ASSERT_EQ(expected.exitStatus, values == rejected ? 1 : 0) << expected.err;
+    for (const char* threads : {"--threads=2", "--threads=6"}) {
+      std::vector<std::string> many = arguments;
+      many.emplace_back(threads);
+      const Outcome outcome = runProgram(kPaircat.path, withArgs(many, input(text)));
+      EXPECT_EQ(outcome.exitStatus, expected.exitStatus) << threads;
+      EXPECT_EQ(outcome.err, expected.err) << threads;
+      EXPECT_TRUE(outcome.out == expected.out) << threads;
+    }
+  }
+}
+
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   // Every partition of this input splits off a single value. The ten-digit value at the end keeps
   // the depth guard out, so the partitions go all the way down; sorting the larger part by
