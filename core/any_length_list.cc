@@ -8,6 +8,7 @@
 #include "core/io/input_files.h"
 #include "core/io/long_reader.h"
 #include "core/io/long_writer.h"
+#include "core/threads/thread_count.h"
 
 namespace catorder {
 
@@ -18,7 +19,8 @@ LongList readLongList(const Options& options) {
 }
 
 void writeLongList(const LongList& list, const Options& options) {
-  writeLongValues(STDOUT_FILENO, list, listRules(options).write);
+  writeLongValuesOnThreads(STDOUT_FILENO, list, listRules(options).write,
+                           threadCount(options.threads));
 }
 
 }  // namespace catorder

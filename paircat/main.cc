@@ -17,7 +17,8 @@ constexpr catorder::Arranger kPaircat{
         "With --any-length it makes the same comparisons on the texts themselves, so that\n"
         "none fails.\n",
     .sort = [](const catorder::Options& options) { catorder::exchangeSort(!options.narrow); },
-    .sortAnyLength = catorder::longExchangeSort,
+    .sortAnyLength = [](catorder::LongList& list,
+                        const catorder::Options& /*options*/) { catorder::longExchangeSort(list); },
 };
 
 }  // namespace
