@@ -50,6 +50,18 @@ class LongList {
     return {digits_ + value.offset(), value.length()};
   }
 
+  // A list made of buffers built elsewhere, which it takes and frees: digits, of digitSize bytes,
+  // from std::malloc, and values, of size values, from std::malloc (or null when size is 0). The
+  // digit buffer may hold other bytes between the values' digits.
+  // REQUIRES: digits[0] is '0', the digit of every 0; every value was made by placeValue on
+  // digits.
+  static LongList adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size);
+
+  // The value whose length digits lie at offset in digits (none: 0, whatever the sign), its key
+  // made. REQUIRES: no leading zero, and length <= kMaxLongDigits.
+  [[nodiscard]] static LongValue placeValue(const char* digits, std::uint64_t offset,
+                                            std::size_t length, bool negative);
+
   // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
   // Makes room for count values in all, so that adding them allocates nothing more.
   void reserve(std::size_t count);
