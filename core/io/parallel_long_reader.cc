@@ -13,6 +13,7 @@
 
 #include "core/io/input_text.h"
 #include "core/io/long_reader.h"
+#include "core/threads/prefault.h"
 
 namespace catorder {
 namespace {
@@ -22,6 +23,8 @@ constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
 // Blocks of this size keep every thread busy on the long lists that threads are for.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// How far ahead of the reads the buffer's pages are mapped.
+constexpr std::size_t kMapAheadBytes = std::size_t{32} << 20;
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // What a block's scan found: its plain items, up to the first that is not (irregular).
@@ -115,6 +118,7 @@ class ParallelLongReader {
     try {
       while (!ended_ && size_ < limit) {
         if (size_ == capacity_ && !grow()) return;
+        mapAhead();
         const std::size_t want =
             limit == kNoLimit
                 ? capacity_ - size_
@@ -127,6 +131,18 @@ class ParallelLongReader {
       failure_ = std::current_exception();
       ended_ = true;
     }
+  }
+
+  // With the crew at hand, has it map the buffer's pages a little ahead of the reads, which would
+  // otherwise take their page faults one at a time on this thread. Never far ahead: the pages
+  // mapped stay in the list.
+  void mapAhead() {
+    if (crew_ == nullptr || mapped_ >= size_ + kMapAheadBytes / 2) return;
+    const std::size_t end = std::min(capacity_, size_ + kMapAheadBytes);
+    if (end <= mapped_) return;
+    const std::size_t from = std::max(mapped_, size_);
+    prefaultInParallel(buffer_ + from, end - from, *crew_);
+    mapped_ = end;
   }
 
   bool grow() {
@@ -281,6 +297,7 @@ class ParallelLongReader {
   char* buffer_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t mapped_ = 0;   // the pages below are mapped
   std::size_t from_ = 0;     // where the values begin
   std::size_t scanned_ = 0;  // the blocks end here
   std::size_t count_ = 0;
