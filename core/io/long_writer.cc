@@ -16,9 +16,10 @@ namespace {
 
 // The writes go one after another; more threads formatting for them only contend.
 constexpr int kMostWriteThreads = 8;
-// The values of a part, and its buffer: about 20 bytes a value for values of 1 to 40 digits.
-constexpr std::size_t kPartValues = std::size_t{8} * 1024;
-constexpr std::size_t kPartBufferSize = std::size_t{256} * 1024;
+// The values of a part, and its buffer: about 20 bytes a value for values of 1 to 40 digits, and
+// large parts, so that few turns are passed (measured at 10^7 such values).
+constexpr std::size_t kPartValues = std::size_t{32} * 1024;
+constexpr std::size_t kPartBufferSize = std::size_t{1024} * 1024;
 
 // The text of a value of any length: its sign and its digits, as the list keeps them. A value
 // may be longer than the buffer, so its text is laid in pieces.

@@ -16,8 +16,9 @@ namespace catorder {
 // Throws Failure("write error: <reason>").
 void writeLongValues(int fd, const LongList& list, const WriteRules& rules = {});
 
-// Shorter lists are written by one thread: waking the others costs more than it saves.
-inline constexpr std::size_t kMinParallelLongWriteValues = std::size_t{1} << 17;
+// Shorter lists are written by one thread: waking the others costs more than it saves (as for
+// reading, core/io/parallel_long_reader.h).
+inline constexpr std::size_t kMinParallelLongWriteValues = std::size_t{1} << 18;
 
 // The same bytes as writeLongValues, laid out on the crew's threads in parts of partValues values,
 // each in a buffer of its own and written as soon as the part before it has been (a part longer

@@ -26,8 +26,9 @@ namespace catorder {
                                                 Crew& crew, std::size_t minValues,
                                                 std::size_t blockBytes);
 
-// Shorter lists are read by one thread: below it the threads cost about what they save.
-inline constexpr std::size_t kMinParallelLongReadValues = std::size_t{1} << 17;
+// Shorter lists are read by one thread: the threads cost about what they save below it (a whole
+// run of 2^17 values of 1 to 40 digits was 10% slower on threads, one of 2^18 30% faster).
+inline constexpr std::size_t kMinParallelLongReadValues = std::size_t{1} << 18;
 
 // As above on up to `threads` threads, started only for kMinParallelLongReadValues values or
 // more; other input, and any input with one thread, is read by readLongValues alone.

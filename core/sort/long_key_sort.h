@@ -15,8 +15,9 @@ namespace catorder {
 // nothing.
 void longKeySort(LongList& list);
 
-// Shorter lists are sorted by one thread: below it the threads cost about what they save.
-inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 17;
+// Shorter lists are sorted by one thread: below it the threads cost about what they save (as
+// for reading, core/io/parallel_long_reader.h).
+inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 18;
 
 // As above on the crew's threads, in place: the order may differ from one thread's only among
 // equivalent values, so the text written is the same. Allocates a few bytes a bucket.
