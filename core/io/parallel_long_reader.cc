@@ -263,6 +263,10 @@ class ParallelLongReader {
     });
     for (std::size_t i = taken_; i < size; ++i)
       values_[i] = LongList::placeValue(buffer_, 0, 0, false);
+    // The pages mapped ahead past the input's end go back to the system.
+    if (void* const trimmed = std::realloc(buffer_, size_); trimmed != nullptr) {
+      buffer_ = static_cast<char*>(trimmed);
+    }
     LongList list = LongList::adopt(buffer_, size_, values_, size);
     buffer_ = nullptr;
     values_ = nullptr;
