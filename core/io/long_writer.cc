@@ -21,14 +21,30 @@ constexpr int kMostWriteThreads = 8;
 constexpr std::size_t kPartValues = std::size_t{32} * 1024;
 constexpr std::size_t kPartBufferSize = std::size_t{1024} * 1024;
 
+// How many values ahead of the one laid out its digits are fetched.
+constexpr std::size_t kFetchAhead = 8;
+
 // The text of a value of any length: its sign and its digits, as the list keeps them. A value
 // may be longer than the buffer, so its text is laid in pieces.
 struct LongText {
   const LongList& list;
 
   char* operator()(TextBuffer& out, char* at, const LongValue& value) const {
+    // The values come in sorted order and their digits in the order read: the digits of a value
+    // a few places on are fetched while this one is laid out.
+    const LongValue* const ahead = &value + kFetchAhead;
+    if (ahead < list.values().data() + list.size()) {
+      __builtin_prefetch(list.digitBase() + ahead->offset());
+    }
+    const std::string_view digits = list.digits(value);
+    if (static_cast<std::size_t>(out.end() - at) > digits.size()) {
+      *at = '-';
+      at += value.negative() ? 1 : 0;
+      copyDigits(at, digits.data(), digits.size());
+      return at + digits.size();
+    }
     if (value.negative()) at = out.put(at, "-");
-    return out.put(at, list.digits(value));
+    return out.put(at, digits);
   }
 };
 

@@ -87,7 +87,7 @@ void LongList::appendDigits(const char* digits, std::size_t length) {
     digits_ = static_cast<char*>(enlarge(digits_, capacity));
     digitCapacity_ = capacity;
   }
-  std::memcpy(digits_ + digitSize_, digits, length);
+  copyDigits(digits_ + digitSize_, digits, length);
   digitSize_ += length;
 }
 
