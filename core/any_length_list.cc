@@ -8,17 +8,21 @@
 #include "core/io/input_files.h"
 #include "core/io/long_reader.h"
 #include "core/io/long_writer.h"
+#include "core/io/parallel_long_reader.h"
+#include "core/threads/thread_count.h"
 
 namespace catorder {
 
 LongList readLongList(const Options& options) {
   InputFiles input(options.files);
-  return readLongValues([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                        listRules(options).read);
+  return readLongValuesOnThreads(
+      [&input](char* buf, std::size_t size) { return input.read(buf, size); },
+      listRules(options).read, threadCount(options.threads));
 }
 
 void writeLongList(const LongList& list, const Options& options) {
-  writeLongValues(STDOUT_FILENO, list, listRules(options).write);
+  writeLongValuesOnThreads(STDOUT_FILENO, list, listRules(options).write,
+                           threadCount(options.threads));
 }
 
 }  // namespace catorder

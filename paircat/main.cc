@@ -21,7 +21,8 @@ constexpr catorder::Arranger kPaircat{
         [](const catorder::Options& options) {
           catorder::exchangeSort(!options.narrow, catorder::threadCount(options.threads));
         },
-    .sortAnyLength = catorder::longExchangeSort,
+    .sortAnyLength = [](catorder::LongList& list,
+                        const catorder::Options& /*options*/) { catorder::longExchangeSort(list); },
 };
 
 }  // namespace

@@ -22,7 +22,10 @@ constexpr catorder::Arranger kPivotcat{
           catorder::arrangeList(catorder::d, !options.narrow,
                                 catorder::threadCount(options.threads));
         },
-    .sortAnyLength = catorder::longKeySort,
+    .sortAnyLength =
+        [](catorder::LongList& list, const catorder::Options& options) {
+          catorder::longKeySort(list, catorder::threadCount(options.threads));
+        },
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/order/written_order.h"
 #include "core/sort/long_key_sort.h"
+#include "core/threads/crew.h"
 #include "paircat/long_exchange_sort.h"
 #include "tests/support/long_arrangement.h"
 
@@ -121,6 +122,34 @@ TEST(LongSorts, KeySortHandlesManyValues) {
   std::mt19937 random(19);
   const std::vector<std::string> items = randomItems(random, 100000);
   EXPECT_EQ(byKeySort(items), arrangedLongByStrings(textsOf(longListOf(items))));
+}
+
+// The crew's sort leaves the very order of one thread's, equivalent values too (12 before or after
+// 1212 shows with a separator), in both directions: values with many ties, and values of 1 to 40
+// digits, enough for top buckets that get a pass of their own.
+TEST(LongSorts, KeySortOnThreadsKeepsOneThreadsOrder) {
+  std::mt19937 random(29);
+  std::vector<std::string> uniform;
+  for (int i = 0; i < 60000; ++i) {
+    std::string item = random() % 10 == 0 ? "-" : "";
+    for (std::size_t d = 1 + random() % 40; d > 0; --d)
+      item += static_cast<char>('0' + random() % 10);
+    uniform.push_back(item);
+  }
+  for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
+    setDirection(direction);
+    for (const std::vector<std::string>& items : {randomItems(random, 30000), uniform}) {
+      LongList one = longListOf(items);
+      longKeySort(one);
+      for (const int threads : {2, 7}) {
+        LongList many = longListOf(items);
+        Crew crew(threads);
+        longKeySort(many, crew);
+        ASSERT_EQ(textsOf(many), textsOf(one)) << threads << " threads";
+      }
+    }
+  }
+  setDirection(Direction::kLargestFirst);
 }
 
 }  // namespace

@@ -497,6 +497,44 @@ TEST(Paircat, WritesTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// --any-length on a list long enough for the threads: the same bytes and errors as one thread,
+// in both directions and with a separator.
+TEST(Pivotcat, AnyLengthOnThreadsAsOnOne) {
+  std::mt19937 random(11);
+  std::string values;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < 300'000; ++i) {
+    if (random() % 10 == 0) values += '-';
+    for (std::size_t d = 1 + random() % 40; d > 0; --d)
+      values += static_cast<char>('0' + random() % 10);
+    // Some values that are equivalent, whose order a separator shows.
+    if (i % 50 == 0) values += i % 100 == 0 ? " 12 1212 121212" : " 9 99";
+    count += i % 50 != 0 ? 1 : i % 100 == 0 ? 4 : 3;
+    values += i % 10 == 9 ? '\n' : ' ';
+  }
+  const std::string input = std::to_string(count) + "\n" + values;
+  const std::string broken =
+      input.substr(0, input.size() / 2) + " 12x " + input.substr(input.size() / 2);
+  const std::vector<std::vector<std::string>> argsOf = {
+      {}, {"-r"}, {"--separator=,", "--newline"}, {"-r", "--separator= "}, {"--strict"}};
+  for (const std::string* text : {&input, &broken}) {
+    for (const std::vector<std::string>& args : argsOf) {
+      Launch launch;
+      launch.input = *text;
+      launch.args = args;
+      launch.args.push_back("--any-length");
+      launch.args.push_back("--threads=1");
+      const Outcome one = runProgram(kPivotcat.path, launch);
+      launch.args.back() = "--threads=6";
+      const Outcome many = runProgram(kPivotcat.path, launch);
+      EXPECT_EQ(many.exitStatus, one.exitStatus);
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_TRUE(many.out == one.out) << args.size() << " arguments";
+      EXPECT_GT(one.out.size() + one.err.size(), 0U);
+    }
+  }
+}
+
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   // Every partition of this input splits off a single value. The ten-digit value at the end keeps
   // the depth guard out, so the partitions go all the way down; sorting the larger part by

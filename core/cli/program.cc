@@ -19,6 +19,7 @@
 #include "core/number_list.h"
 #include "core/order/written_order.h"
 #include "core/sort/long_key_sort.h"
+#include "core/threads/thread_count.h"
 
 #ifndef CATORDER_VERSION
 #error "CATORDER_VERSION must be defined by the build"
@@ -121,7 +122,11 @@ int run(const Arranger& arranger, int argc, char** argv) {
   setDirection(options.reverse ? Direction::kSmallestFirst : Direction::kLargestFirst);
   if (options.anyLength) {
     LongList list = readLongList(options);
-    (arranger.sortAnyLength != nullptr ? arranger.sortAnyLength : longKeySort)(list);
+    if (arranger.sortAnyLength != nullptr) {
+      arranger.sortAnyLength(list, options);
+    } else {
+      longKeySort(list, threadCount(options.threads));
+    }
     writeLongList(list, options);
     return 0;
   }

@@ -16,9 +16,9 @@ struct Arranger {
   std::string_view method;
   // Sorts d[0] to d[n - 1] in place as the options ask; may throw Failure (KeyOutOfRange).
   void (*sort)(const Options& options);
-  // Sorts the list of values read with --any-length in place; never fails. Programs that leave
-  // it empty take longKeySort.
-  void (*sortAnyLength)(LongList& list) = nullptr;
+  // Sorts the list of values read with --any-length in place as the options ask; never fails.
+  // Programs that leave it empty take longKeySort on the run's threads.
+  void (*sortAnyLength)(LongList& list, const Options& options) = nullptr;
 };
 
 // The whole program: handles the command line, then reads the list, sorts it and writes it.

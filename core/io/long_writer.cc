@@ -1,10 +1,28 @@
 // core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
 #include "core/io/long_writer.h"
 
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/io/fd_io.h"
 #include "core/io/output_text.h"
+#include "core/io/write_turns.h"
 
 namespace catorder {
 namespace {
+
+// The writes go one after another; more threads formatting for them only contend.
+constexpr int kMostWriteThreads = 8;
+// The values of a part, and its buffer: about 20 bytes a value for values of 1 to 40 digits, and
+// large parts, so that few turns are passed (measured at 10^7 such values).
+constexpr std::size_t kPartValues = std::size_t{32} * 1024;
+constexpr std::size_t kPartBufferSize = std::size_t{1024} * 1024;
+
+// How many values ahead of the one laid out its digits are fetched.
+constexpr std::size_t kFetchAhead = 8;
 
 // The text of a value of any length: its sign and its digits, as the list keeps them. A value
 // may be longer than the buffer, so its text is laid in pieces.
@@ -12,15 +30,84 @@ struct LongText {
   const LongList& list;
 
   char* operator()(TextBuffer& out, char* at, const LongValue& value) const {
+    // The values come in sorted order and their digits in the order read: the digits of a value
+    // a few places on are fetched while this one is laid out.
+    const LongValue* const ahead = &value + kFetchAhead;
+    if (ahead < list.values().data() + list.size()) {
+      __builtin_prefetch(list.digitBase() + ahead->offset());
+    }
+    const std::string_view digits = list.digits(value);
+    if (static_cast<std::size_t>(out.end() - at) > digits.size()) {
+      *at = '-';
+      at += value.negative() ? 1 : 0;
+      copyDigits(at, digits.data(), digits.size());
+      return at + digits.size();
+    }
     if (value.negative()) at = out.put(at, "-");
-    return out.put(at, list.digits(value));
+    return out.put(at, digits);
   }
 };
+
+// Lays out one part in buffer and writes it in its turn; false when an earlier part failed.
+bool writePart(int fd, const LongList& list, const WriteRules& rules, std::size_t part,
+               std::size_t partValues, std::span<char> buffer, WriteTurns& turns) {
+  const std::span<const LongValue> values = list.values();
+  const std::size_t parts = (values.size() + partValues - 1) / partValues;
+  const std::size_t first = part * partValues;
+  bool stopped = false;
+  TextBuffer out(buffer, [&](std::string_view text) {
+    stopped = stopped || !turns.await(part);
+    if (!stopped) writeAll(fd, text);
+  });
+  out.handOn(layOut(out, out.begin(),
+                    values.subspan(first, std::min(partValues, values.size() - first)),
+                    LongText{list}, rules, {.first = part == 0, .last = part + 1 == parts}));
+  return !stopped;
+}
 
 }  // namespace
 
 void writeLongValues(int fd, const LongList& list, const WriteRules& rules) {
   writeText(fd, list.values(), LongText{list}, rules);
+}
+
+void writeLongValuesInParallel(int fd, const LongList& list, const WriteRules& rules, Crew& crew,
+                               std::size_t partValues) {
+  const std::size_t parts = (list.size() + partValues - 1) / partValues;
+  if (parts <= 1 || crew.threads() == 1) {
+    writeLongValues(fd, list, rules);
+    return;
+  }
+  const auto workers = static_cast<std::size_t>(std::min(crew.threads(), kMostWriteThreads));
+  std::vector<std::unique_ptr<char[]>> buffers(workers);
+  WriteTurns turns(workers);
+  crew.forEachPart(
+      parts,
+      [&](std::size_t part, int worker) {
+        // Whatever stops a part stops the parts after it, which would otherwise wait for it.
+        try {
+          auto& buffer = buffers[static_cast<std::size_t>(worker)];
+          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kPartBufferSize);
+          if (!writePart(fd, list, rules, part, partValues,
+                         std::span(buffer.get(), kPartBufferSize), turns)) {
+            return;
+          }
+        } catch (...) {
+          turns.fail();
+          throw;
+        }
+        turns.pass(part);
+      },
+      static_cast<int>(workers));
+}
+
+void writeLongValuesOnThreads(int fd, const LongList& list, const WriteRules& rules, int threads) {
+  if (threads <= 1 || list.size() < kMinParallelLongWriteValues) {
+    writeLongValues(fd, list, rules);
+    return;
+  }
+  Crew crew(std::min(threads, kMostWriteThreads));
+  writeLongValuesInParallel(fd, list, rules, crew, kPartValues);
 }
 
 }  // namespace catorder

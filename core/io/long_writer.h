@@ -2,8 +2,11 @@
 #ifndef CATORDER_CORE_IO_LONG_WRITER_H_
 #define CATORDER_CORE_IO_LONG_WRITER_H_
 
+#include <cstddef>
+
 #include "core/io/rules.h"
 #include "core/order/long_list.h"
+#include "core/threads/crew.h"
 
 namespace catorder {
 
@@ -12,6 +15,24 @@ namespace catorder {
 // back to back, with no separator and no line break.
 // Throws Failure("write error: <reason>").
 void writeLongValues(int fd, const LongList& list, const WriteRules& rules = {});
+
+// Shorter lists are written by one thread: waking the others costs more than it saves (as for
+// reading, core/io/parallel_long_reader.h).
+inline constexpr std::size_t kMinParallelLongWriteValues = std::size_t{1} << 18;
+
+// The same bytes as writeLongValues, laid out on the crew's threads in parts of partValues values,
+// each in a buffer of its own and written as soon as the part before it has been (a part longer
+// than its buffer writes each full buffer in its turn), so at most one buffer a thread is held.
+// When a write fails, nothing after it is written.
+// Throws Failure("write error: <reason>").
+// REQUIRES: partValues >= 1.
+void writeLongValuesInParallel(int fd, const LongList& list, const WriteRules& rules, Crew& crew,
+                               std::size_t partValues);
+
+// As above on up to `threads` threads, started only for kMinParallelLongWriteValues values or
+// more; other lists, and any list with one thread, are written by writeLongValues alone.
+// REQUIRES: threads >= 1.
+void writeLongValuesOnThreads(int fd, const LongList& list, const WriteRules& rules, int threads);
 
 }  // namespace catorder
 

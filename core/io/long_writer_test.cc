@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/base/failure.h"
 #include "core/io/output_text.h"
@@ -47,6 +48,58 @@ TEST(WriteLongValues, SeparatorBetweenEachTwoValues) {
             "0" + longer + "5" + longer + huge + longer + "-42");
   EXPECT_EQ(writtenText(longListOf({"7"}), {.separator = ", ", .newline = true}), "7\n");
   EXPECT_EQ(writtenText(longListOf({}), {.separator = ", "}), "");
+}
+
+std::string writtenInParallel(const LongList& list, const WriteRules& rules, int threads,
+                              std::size_t partValues) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  const int fd = fileno(file);
+  Crew crew(threads);
+  writeLongValuesInParallel(fd, list, rules, crew, partValues);
+  std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+  std::fclose(file);
+  return text;
+}
+
+// Parts of one value to many; a value longer than a part's buffer, and separators that overfill it.
+TEST(WriteLongValuesInParallel, WritesWhatOneThreadWrites) {
+  std::vector<std::string> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(std::to_string(i * 7919 % 100003 - 500));
+  items[1234] = "-9" + std::string(300000, '8');
+  const LongList list = longListOf(items);
+  const WriteRules rulesOf[] = {{},
+                                {.separator = "", .newline = true},
+                                {.separator = ", ", .newline = true},
+                                {.separator = std::string(1000, '.'), .newline = false}};
+  for (const WriteRules& rules : rulesOf) {
+    const std::string expected = writtenText(list, rules);
+    for (const int threads : {1, 3, 8}) {
+      for (const std::size_t part : {1UL, 7UL, 1000UL, 5000UL}) {
+        ASSERT_EQ(writtenInParallel(list, rules, threads, part), expected)
+            << rules.separator.size() << "-byte separator, " << threads << " threads, parts of "
+            << part;
+      }
+    }
+  }
+  EXPECT_EQ(writtenInParallel(longListOf({}), {.separator = ",", .newline = true}, 4, 1), "\n");
+}
+
+TEST(WriteLongValuesInParallel, ReportsAFullDevice) {
+  const int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const LongList list = longListOf(std::vector<std::string>(5000, "12345"));
+  for (const int threads : {2, 8}) {
+    try {
+      Crew crew(threads);
+      writeLongValuesInParallel(fd, list, {.separator = ",", .newline = true}, crew, 16);
+      ADD_FAILURE() << "no Failure with " << threads << " threads";
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), "write error: No space left on device") << threads;
+    }
+  }
+  close(fd);
 }
 
 TEST(WriteLongValues, ReportsAFullDevice) {

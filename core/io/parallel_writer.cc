@@ -2,14 +2,13 @@
 #include "core/io/parallel_writer.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "core/io/fd_io.h"
 #include "core/io/list_writer.h"
+#include "core/io/write_turns.h"
 
 namespace catorder {
 namespace {
@@ -36,43 +35,6 @@ std::size_t estimatedTextBytes(std::span<const std::int32_t> values, const Write
   for (std::size_t i = 0; i < values.size(); i += step, ++sampled) bytes += textLength(values[i]);
   return bytes * values.size() / sampled + rules.separator.size() * (values.size() - 1);
 }
-
-// Lets the parts write in their order: a part waits, asleep, until the one before it is out.
-// Parts are handed out in order and a thread holds its part until it is written, so the parts
-// in hand at any time are fewer than the threads and lie side by side: part % slots tells them
-// apart, and each slot has a condition of its own, so that passing the turn wakes only the
-// thread that holds the next part.
-class WriteTurns {
- public:
-  explicit WriteTurns(std::size_t slots) : turns_(slots) {}
-
-  // Waits for part's turn; false when an earlier part failed, and nothing more may be written.
-  bool await(std::size_t part) {
-    std::unique_lock lock(mutex_);
-    turns_[part % turns_.size()].wait(lock, [&] { return failed_ || written_ == part; });
-    return !failed_;
-  }
-  void pass(std::size_t part) {
-    {
-      const std::lock_guard lock(mutex_);
-      written_ = part + 1;
-    }
-    turns_[(part + 1) % turns_.size()].notify_one();
-  }
-  void fail() {
-    {
-      const std::lock_guard lock(mutex_);
-      failed_ = true;
-    }
-    for (std::condition_variable& turn : turns_) turn.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::condition_variable> turns_;
-  std::size_t written_ = 0;
-  bool failed_ = false;
-};
 
 // Lays out one part of the values in buffer and writes it out in its turn: the part's text when
 // it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.

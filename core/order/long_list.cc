@@ -87,22 +87,40 @@ void LongList::appendDigits(const char* digits, std::size_t length) {
     digits_ = static_cast<char*>(enlarge(digits_, capacity));
     digitCapacity_ = capacity;
   }
-  std::memcpy(digits_ + digitSize_, digits, length);
+  copyDigits(digits_ + digitSize_, digits, length);
   digitSize_ += length;
 }
 
-void LongList::finishValue(bool negative) {
-  const std::size_t length = pendingDigits();
+LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size) {
+  assert(digitSize >= 1 && digits[0] == '0');
+  LongList list;
+  std::free(list.digits_);
+  list.digits_ = digits;
+  list.digitSize_ = digitSize;
+  list.digitCapacity_ = digitSize;
+  list.pendingStart_ = digitSize;
+  list.values_ = values;
+  list.size_ = size;
+  list.capacity_ = size;
+  return list;
+}
+
+LongValue LongList::placeValue(const char* digits, std::uint64_t offset, std::size_t length,
+                               bool negative) {
   assert(length <= kMaxLongDigits);
   LongValue value;
   if (length == 0) {
     value.place = std::uint64_t{1} << 1;  // the shared "0" at offset 0
   } else {
-    value.place = (std::uint64_t{pendingStart_} << 21) | (std::uint64_t{length} << 1) |
-                  static_cast<std::uint64_t>(negative);
+    value.place =
+        (offset << 21) | (std::uint64_t{length} << 1) | static_cast<std::uint64_t>(negative);
   }
-  value.key = longOrderKey(value.negative(), digits(value));
-  push(value);
+  value.key = longOrderKey(value.negative(), {digits + value.offset(), value.length()});
+  return value;
+}
+
+void LongList::finishValue(bool negative) {
+  push(placeValue(digits_, pendingStart_, pendingDigits(), negative));
   pendingStart_ = digitSize_;
 }
 

@@ -2,8 +2,10 @@
 #ifndef CATORDER_CORE_ORDER_LONG_LIST_H_
 #define CATORDER_CORE_ORDER_LONG_LIST_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -11,6 +13,34 @@ namespace catorder {
 
 // The most digits that a value of any length may have, leading zeros not counted.
 inline constexpr std::size_t kMaxLongDigits = 1000000;
+
+// Copies length bytes from `from` to `to`, which do not overlap, as std::memcpy does, but without
+// a call for the few bytes of most values: two fixed-size copies that may overlap each other.
+inline void copyDigits(char* to, const char* from, std::size_t length) {
+  const auto pair = [&]<std::size_t kBytes>() {
+    std::array<char, kBytes> head;
+    std::array<char, kBytes> tail;
+    std::memcpy(head.data(), from, kBytes);
+    std::memcpy(tail.data(), from + length - kBytes, kBytes);
+    std::memcpy(to, head.data(), kBytes);
+    std::memcpy(to + length - kBytes, tail.data(), kBytes);
+  };
+  if (length >= 16) {
+    if (length > 32) {
+      std::memcpy(to, from, length);
+    } else {
+      pair.template operator()<16>();
+    }
+  } else if (length >= 8) {
+    pair.template operator()<8>();
+  } else if (length >= 4) {
+    pair.template operator()<4>();
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
 
 // One value of any length as a list keeps it: 16 bytes. key is its order key (longOrderKey in
 // core/order/long_order.h); place packs where its digits lie in the list's digit buffer (43 bits of
@@ -49,6 +79,18 @@ class LongList {
   [[nodiscard]] std::string_view digits(const LongValue& value) const {
     return {digits_ + value.offset(), value.length()};
   }
+
+  // A list made of buffers built elsewhere, which it takes and frees: digits, of digitSize bytes,
+  // from std::malloc, and values, of size values, from std::malloc (or null when size is 0). The
+  // digit buffer may hold other bytes between the values' digits.
+  // REQUIRES: digits[0] is '0', the digit of every 0; every value was made by placeValue on
+  // digits.
+  static LongList adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size);
+
+  // The value whose length digits lie at offset in digits (none: 0, whatever the sign), its key
+  // made. REQUIRES: no leading zero, and length <= kMaxLongDigits.
+  [[nodiscard]] static LongValue placeValue(const char* digits, std::uint64_t offset,
+                                            std::size_t length, bool negative);
 
   // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
   // Makes room for count values in all, so that adding them allocates nothing more.

@@ -8,50 +8,87 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "core/order/long_order.h"
 #include "core/order/written_order.h"
+#include "core/threads/crew.h"
 
 namespace catorder {
 namespace {
 
 // Below this many values a range is left to std::sort.
 constexpr std::size_t kSmallRange = 64;
+// How far ahead of a bucket's next slot its values are fetched.
+constexpr std::size_t kPrefetchAhead = 8;
+// A top bucket smaller than this is sorted whole by one thread, without a pass of its own first.
+constexpr std::size_t kMinThreadBucket = std::size_t{1} << 12;
 
-// In written order by LongLess, in place: a most-significant-digit radix sort on the written-order
-// keys, eight bits at a time from the highest bit in which the range's keys differ, which spreads
-// the values over their buckets however the keys cluster. Small ranges, and ranges whose keys are
-// all equal, go to std::sort with the full rule. In place, so the list needs no second array.
-void radixSort(std::span<LongValue> v, const LongLess& less) {
-  const auto before = [&less](const LongValue& x, const LongValue& y) {
+// Before, in written order by LongLess.
+struct Before {
+  const LongLess& less;
+  bool operator()(const LongValue& x, const LongValue& y) const {
     return writtenBefore(less, x, y);
-  };
-  if (v.size() < kSmallRange) {
-    std::sort(v.begin(), v.end(), before);
-    return;
   }
-  std::uint64_t low = writtenLongKey(v[0]);
-  std::uint64_t high = low;
+};
+
+// Where one pass of the radix sort leaves a range: each bucket's values side by side, in
+// bucket order. Empty when the range needed no bucketing and is sorted already.
+using Buckets = std::array<std::size_t, 256>;
+
+// The written-order keys' least and greatest, and the most digits, of a range.
+struct KeyRange {
+  std::uint64_t low = ~std::uint64_t{0};
+  std::uint64_t high = 0;
   std::size_t longest = 0;
+
+  void add(const KeyRange& other) {
+    low = std::min(low, other.low);
+    high = std::max(high, other.high);
+    longest = std::max(longest, other.longest);
+  }
+};
+
+KeyRange keyRangeOf(std::span<const LongValue> v) {
+  KeyRange range;
   for (const LongValue& value : v) {
-    low = std::min(low, writtenLongKey(value));
-    high = std::max(high, writtenLongKey(value));
-    longest = std::max(longest, value.length());
+    range.low = std::min(range.low, writtenLongKey(value));
+    range.high = std::max(range.high, writtenLongKey(value));
+    range.longest = std::max(range.longest, value.length());
   }
-  if (low == high) {
+  return range;
+}
+
+// The shift that takes a key to its bucket: the eight bits from the highest in which the
+// range's keys differ, which spreads the values over their buckets however the keys cluster.
+// Negative when no pass is needed: the range is small, or its keys are all equal, and std::sort
+// with the full rule (or nothing, for equivalent values) has finished it.
+int shiftFor(std::span<LongValue> v, const KeyRange& range, const LongLess& less) {
+  if (v.size() < kSmallRange) {
+    std::sort(v.begin(), v.end(), Before{less});
+    return -1;
+  }
+  if (range.low == range.high) {
     // All equivalent, as many copies of one short value are: any order will do.
-    if (longest <= LongLess::kKeyDecides) return;
-    std::sort(v.begin(), v.end(), before);
-    return;
+    if (range.longest > LongLess::kKeyDecides) std::sort(v.begin(), v.end(), Before{less});
+    return -1;
   }
-  const int shift = std::max(0, static_cast<int>(std::bit_width(low ^ high)) - 8);
-  const auto bucketOf = [shift](const LongValue& value) {
-    return static_cast<std::size_t>((writtenLongKey(value) >> shift) & 0xff);
-  };
-  std::array<std::size_t, 256> counts{};
-  for (const LongValue& value : v) ++counts[bucketOf(value)];
-  std::array<std::size_t, 256> next{};
-  std::array<std::size_t, 256> ends{};
+  return std::max(0, static_cast<int>(std::bit_width(range.low ^ range.high)) - 8);
+}
+
+std::size_t bucketOf(const LongValue& value, int shift) {
+  return static_cast<std::size_t>((writtenLongKey(value) >> shift) & 0xff);
+}
+
+void countBuckets(std::span<const LongValue> v, int shift, Buckets& counts) {
+  counts.fill(0);
+  for (const LongValue& value : v) ++counts[bucketOf(value, shift)];
+}
+
+// Moves every value to its bucket, in place, so the list needs no second array.
+void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
+  Buckets next{};
+  Buckets ends{};
   std::size_t at = 0;
   for (std::size_t b = 0; b < 256; ++b) {
     next[b] = at;
@@ -62,23 +99,110 @@ void radixSort(std::span<LongValue> v, const LongLess& less) {
   for (std::size_t b = 0; b < 256; ++b) {
     while (next[b] < ends[b]) {
       LongValue value = v[next[b]];
-      std::size_t home = bucketOf(value);
+      std::size_t home = bucketOf(value, shift);
       while (home != b) {
+        // Each bucket fills from its start: its next slots are fetched ahead of the chain of
+        // swaps, which otherwise waits on memory at every step.
+        __builtin_prefetch(v.data() + std::min(next[home] + kPrefetchAhead, v.size() - 1), 1);
         std::swap(value, v[next[home]++]);
-        home = bucketOf(value);
+        home = bucketOf(value, shift);
       }
       v[next[b]++] = value;
     }
   }
-  std::size_t start = 0;
-  for (std::size_t b = 0; b < 256; ++b) {
-    if (counts[b] > 1) radixSort(v.subspan(start, counts[b]), less);
-    start += counts[b];
+}
+
+// One most-significant-digit pass on the written-order keys, eight bits at a time; returns false
+// when the range needed none and is sorted already.
+bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts) {
+  const int shift = shiftFor(v, v.size() < kSmallRange ? KeyRange{} : keyRangeOf(v), less);
+  if (shift < 0) return false;
+  countBuckets(v, shift, counts);
+  permute(v, shift, counts);
+  return true;
+}
+
+// As spread, with the keys' range and the buckets' counts taken on the crew; the values move as
+// they do on one thread, so the order is the same.
+bool spreadOnCrew(std::span<LongValue> v, const LongLess& less, Buckets& counts, Crew& crew) {
+  const auto parts = static_cast<std::size_t>(crew.threads());
+  const auto partOf = [&](std::size_t part) {
+    return v.subspan(v.size() * part / parts,
+                     v.size() * (part + 1) / parts - v.size() * part / parts);
+  };
+  std::vector<KeyRange> ranges(parts);
+  crew.forEachPart(
+      parts, [&](std::size_t part, int /*worker*/) { ranges[part] = keyRangeOf(partOf(part)); });
+  KeyRange range;
+  for (const KeyRange& part : ranges) range.add(part);
+  const int shift = shiftFor(v, range, less);
+  if (shift < 0) return false;
+  std::vector<Buckets> partCounts(parts);
+  crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
+    countBuckets(partOf(part), shift, partCounts[part]);
+  });
+  counts.fill(0);
+  for (const Buckets& part : partCounts) {
+    for (std::size_t b = 0; b < 256; ++b) counts[b] += part[b];
   }
+  permute(v, shift, counts);
+  return true;
+}
+
+// Calls each(bucket) for every bucket of more than one value that spread left.
+template <class Each>
+void forEachBucket(std::span<LongValue> v, const Buckets& counts, const Each& each) {
+  std::size_t start = 0;
+  for (const std::size_t count : counts) {
+    if (count > 1) each(v.subspan(start, count));
+    start += count;
+  }
+}
+
+void radixSort(std::span<LongValue> v, const LongLess& less) {
+  Buckets counts;
+  if (!spread(v, less, counts)) return;
+  forEachBucket(v, counts, [&less](std::span<LongValue> bucket) { radixSort(bucket, less); });
+}
+
+// The sort on the crew: the top pass's counting on all threads and its moves on this one, the
+// second on the top buckets at once, and then every bucket left by whichever thread is free.
+// Buckets are disjoint, so the threads never meet.
+void radixSortOnCrew(std::span<LongValue> v, const LongLess& less, Crew& crew) {
+  Buckets counts;
+  if (!spreadOnCrew(v, less, counts, crew)) return;
+  std::vector<std::span<LongValue>> top;
+  forEachBucket(v, counts, [&top](std::span<LongValue> bucket) { top.push_back(bucket); });
+  std::vector<std::vector<std::span<LongValue>>> split(top.size());
+  crew.forEachPart(top.size(), [&](std::size_t b, int /*worker*/) {
+    Buckets inner;
+    if (top[b].size() < kMinThreadBucket) {
+      split[b].push_back(top[b]);
+    } else if (spread(top[b], less, inner)) {
+      forEachBucket(top[b], inner,
+                    [&](std::span<LongValue> bucket) { split[b].push_back(bucket); });
+    }
+  });
+  std::vector<std::span<LongValue>> rest;
+  for (const auto& buckets : split) rest.insert(rest.end(), buckets.begin(), buckets.end());
+  crew.forEachPart(rest.size(), [&](std::size_t b, int /*worker*/) { radixSort(rest[b], less); });
 }
 
 }  // namespace
 
 void longKeySort(LongList& list) { radixSort(list.values(), LongLess(list)); }
+
+void longKeySort(LongList& list, int threads) {
+  if (threads <= 1 || list.size() < kMinParallelSortValues) {
+    longKeySort(list);
+    return;
+  }
+  Crew crew(threads);
+  longKeySort(list, crew);
+}
+
+void longKeySort(LongList& list, Crew& crew) {
+  radixSortOnCrew(list.values(), LongLess(list), crew);
+}
 
 }  // namespace catorder
