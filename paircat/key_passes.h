@@ -30,11 +30,12 @@ void exchangeKeyPasses(Key* keys, std::size_t count, int threads);
 inline constexpr std::size_t kMinPipelinedKeys = 2048;
 
 // The vector instructions that the passes' steps are built for; every kind gives the same keys.
-// The passes above take the widest kind that the processor has.
+// The passes above take the fastest kind that the processor has.
 enum class KeyLanes {
-  kSse2,   // 16-byte lanes, the compare and swap made of compare, and, xor (any x86-64)
-  kSse42,  // 16-byte lanes, min and max (SSE4.1), 64-bit compare (SSE4.2)
-  kAvx2,   // 32-byte lanes, min and max, 64-bit compare
+  kSse2,    // 16-byte lanes, the compare and swap made of compare, and, xor (any x86-64)
+  kSse42,   // 16-byte lanes, min and max (SSE4.1), 64-bit compare (SSE4.2)
+  kAvx2,    // 32-byte lanes, min and max, 64-bit compare
+  kAvx512,  // 64-byte lanes, min and max of both widths (AVX-512F)
 };
 
 [[nodiscard]] inline bool keyLanesSupported(KeyLanes lanes);
@@ -62,7 +63,9 @@ void exchangeKeyPasses(Key* keys, std::size_t count, int threads, KeyLanes lanes
 namespace key_passes_detail {
 
 template <KeyLanes kKind>
-inline constexpr std::size_t kBytes = kKind == KeyLanes::kAvx2 ? 32 : 16;
+inline constexpr std::size_t kBytes = kKind == KeyLanes::kAvx512 ? 64
+                                      : kKind == KeyLanes::kAvx2 ? 32
+                                                                 : 16;
 
 template <class Key, KeyLanes kKind>
 using Lanes [[gnu::vector_size(kBytes<kKind>)]] = Key;
@@ -179,6 +182,16 @@ struct Steps<KeyLanes::kAvx2> {
   }
 };
 
+template <>
+struct Steps<KeyLanes::kAvx512> {
+  template <class Key, bool kDraining>
+  CATORDER_KEY_LANES_TARGET("avx512f")
+  static void run(Wavefront<Key, KeyLanes::kAvx512>& wave, Key* keys, std::size_t from,
+                  std::size_t end) {
+    stepsOn<Key, KeyLanes::kAvx512, kDraining>(wave, keys, from, end);
+  }
+};
+
 #undef CATORDER_KEY_LANES_TARGET
 
 // One wavefront of kPasses passes from keys[0] over count positions: the steps that it has
@@ -276,12 +289,17 @@ void exchangeKeyPassesOn(Key* keys, std::size_t count, int threads) {
                   });
 }
 
-// Asked once: the answer holds for the whole run.
-inline KeyLanes widestKeyLanes() {
-  static const KeyLanes widest = keyLanesSupported(KeyLanes::kAvx2)    ? KeyLanes::kAvx2
-                                 : keyLanesSupported(KeyLanes::kSse42) ? KeyLanes::kSse42
-                                                                       : KeyLanes::kSse2;
-  return widest;
+// The fastest kind that the processor has, asked once per run. 32-bit keys: AVX2; 64-byte lanes
+// are no faster. 64-bit keys: AVX-512, whose min and max take one instruction; AVX2 has none,
+// and its compare and blends are no faster than SSE4.2's on half the lanes.
+template <class Key>
+KeyLanes fastestKeyLanes() {
+  static const KeyLanes fastest = [] {
+    if (sizeof(Key) == 4 && keyLanesSupported(KeyLanes::kAvx2)) return KeyLanes::kAvx2;
+    if (sizeof(Key) == 8 && keyLanesSupported(KeyLanes::kAvx512)) return KeyLanes::kAvx512;
+    return keyLanesSupported(KeyLanes::kSse42) ? KeyLanes::kSse42 : KeyLanes::kSse2;
+  }();
+  return fastest;
 }
 
 }  // namespace key_passes_detail
@@ -295,6 +313,8 @@ inline bool keyLanesSupported(KeyLanes lanes) {
       return __builtin_cpu_supports("sse4.2") != 0;
     case KeyLanes::kAvx2:
       return __builtin_cpu_supports("avx2") != 0;
+    case KeyLanes::kAvx512:
+      return __builtin_cpu_supports("avx512f") != 0;
   }
   return false;
 #else
@@ -316,17 +336,20 @@ void exchangeKeyPasses(Key* keys, std::size_t count, int threads, KeyLanes lanes
     case KeyLanes::kAvx2:
       exchangeKeyPassesOn<KeyLanes::kAvx2>(keys, count, threads);
       return;
+    case KeyLanes::kAvx512:
+      exchangeKeyPassesOn<KeyLanes::kAvx512>(keys, count, threads);
+      return;
   }
 }
 
 template <std::signed_integral Key>
 void exchangeKeyPasses(Key* keys, std::size_t count) {
-  exchangeKeyPasses(keys, count, 1, key_passes_detail::widestKeyLanes());
+  exchangeKeyPasses(keys, count, 1, key_passes_detail::fastestKeyLanes<Key>());
 }
 
 template <std::signed_integral Key>
 void exchangeKeyPasses(Key* keys, std::size_t count, int threads) {
-  exchangeKeyPasses(keys, count, threads, key_passes_detail::widestKeyLanes());
+  exchangeKeyPasses(keys, count, threads, key_passes_detail::fastestKeyLanes<Key>());
 }
 
 }  // namespace catorder
