@@ -29,6 +29,22 @@ void exchangeKeyPasses(Key* keys, std::size_t count, int threads);
 
 inline constexpr std::size_t kMinPipelinedKeys = 2048;
 
+// The vector instructions that the passes' steps are built for; every kind gives the same keys.
+// The passes above take the fastest kind that the processor has.
+enum class KeyLanes {
+  kSse2,    // 16-byte lanes, the compare and swap made of compare, and, xor (any x86-64)
+  kSse42,   // 16-byte lanes, min and max (SSE4.1), 64-bit compare (SSE4.2)
+  kAvx2,    // 32-byte lanes, min and max, 64-bit compare
+  kAvx512,  // 64-byte lanes, min and max of both widths (AVX-512F)
+};
+
+[[nodiscard]] inline bool keyLanesSupported(KeyLanes lanes);
+
+// The passes above on the given kind of lanes, so that each kind can be held to the others.
+// REQUIRES: keyLanesSupported(lanes).
+template <std::signed_integral Key>
+void exchangeKeyPasses(Key* keys, std::size_t count, int threads, KeyLanes lanes);
+
 // ---------------------------------------------------------------------------------------------
 // Implementation.
 //
@@ -46,76 +62,151 @@ inline constexpr std::size_t kMinPipelinedKeys = 2048;
 
 namespace key_passes_detail {
 
-template <class Key>
-using Lanes [[gnu::vector_size(16)]] = Key;
+template <KeyLanes kKind>
+inline constexpr std::size_t kBytes = kKind == KeyLanes::kAvx512 ? 64
+                                      : kKind == KeyLanes::kAvx2 ? 32
+                                                                 : 16;
 
-template <class Key>
-inline constexpr std::size_t kLanes = 16 / sizeof(Key);
+template <class Key, KeyLanes kKind>
+using Lanes [[gnu::vector_size(kBytes<kKind>)]] = Key;
+
+template <class Key, KeyLanes kKind>
+inline constexpr std::size_t kLanes = kBytes<kKind> / sizeof(Key);
 
 inline constexpr std::size_t kRegisters = 6;
 
-template <class Key>
-inline constexpr std::size_t kPasses = kLanes<Key>* kRegisters;
+template <class Key, KeyLanes kKind>
+inline constexpr std::size_t kPasses = kLanes<Key, kKind>* kRegisters;
 
-// Lane 0: the new key; lane l: lane l - 1 of below.
-template <class Key, std::size_t... kLane>
-Lanes<Key> shiftIn(Key key, Lanes<Key> below, std::index_sequence<kLane...> /*lanes*/) {
-  Lanes<Key> incoming = {};
+// Lane 0 of shifted: the new key; lane l: lane l - 1 of below. (Vectors by reference: a 32-byte
+// one by value would be a different calling convention with AVX and without.)
+template <class Key, KeyLanes kKind, std::size_t... kLane>
+[[gnu::always_inline]] inline void shiftIn(Lanes<Key, kKind>& shifted, Key key,
+                                           const Lanes<Key, kKind>& below,
+                                           std::index_sequence<kLane...> /*lanes*/) {
+  Lanes<Key, kKind> incoming = {};
   incoming[0] = key;
-  return __builtin_shufflevector(incoming, below, 0, static_cast<int>(kLanes<Key> + kLane)...);
+  shifted =
+      __builtin_shufflevector(incoming, below, 0, static_cast<int>(kLanes<Key, kKind> + kLane)...);
 }
 
 // The state of one group's passes between steps.
-template <class Key>
+template <class Key, KeyLanes kKind>
 struct Wavefront {
-  Lanes<Key> held[kRegisters];
-  Lanes<Key> handed[kRegisters];
+  Lanes<Key, kKind> held[kRegisters];
+  Lanes<Key, kKind> handed[kRegisters];
 };
 
 // Steps from to end - 1 of the group whose first position is keys[0]: at step t the first pass
 // compares position t (or, with kDraining, a key above every other for the positions past the
-// end), and the last pass leaves position t - (kPasses - 1).
-template <class Key, bool kDraining>
-void steps(Wavefront<Key>& wave, Key* keys, std::size_t from, std::size_t end) {
+// end), and the last pass leaves position t - (kPasses - 1). Inlined into a function built for
+// kKind's instructions (Steps below).
+template <class Key, KeyLanes kKind, bool kDraining>
+[[gnu::always_inline]] inline void stepsOn(Wavefront<Key, kKind>& wave, Key* keys, std::size_t from,
+                                           std::size_t end) {
   constexpr Key kHighest = std::numeric_limits<Key>::max();
   constexpr std::size_t kLast = kRegisters - 1;
+  constexpr std::size_t kWavePasses = kPasses<Key, kKind>;
   // Local copies, so that the lanes stay in registers.
-  Wavefront<Key> w = wave;
+  Wavefront<Key, kKind> w = wave;
   for (std::size_t t = from; t < end; ++t) {
     const Key next = kDraining ? kHighest : keys[t];
     // Unrolled, so that the lanes stay in registers.
-    Lanes<Key> incoming[kRegisters];
-    incoming[0] = shiftIn<Key>(next, w.handed[kLast], std::make_index_sequence<kLanes<Key> - 1>());
+    Lanes<Key, kKind> incoming[kRegisters];
+    shiftIn<Key, kKind>(incoming[0], next, w.handed[kLast],
+                        std::make_index_sequence<kLanes<Key, kKind> - 1>());
 #pragma GCC unroll 16
     for (std::size_t r = 1; r < kRegisters; ++r) incoming[r] = w.handed[r - 1];
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < kRegisters; ++r) {
-      // Branch-free compare and swap: where incoming < held, the two trade places.
-      const Lanes<Key> flip = (w.held[r] ^ incoming[r]) & (incoming[r] < w.held[r]);
-      w.held[r] ^= flip;
-      w.handed[r] = incoming[r] ^ flip;
+      if constexpr (kKind == KeyLanes::kSse2) {
+        // Branch-free compare and swap: where incoming < held, the two trade places. SSE2 has
+        // neither min nor max of these widths.
+        const Lanes<Key, kKind> flip = (w.held[r] ^ incoming[r]) & (incoming[r] < w.held[r]);
+        w.held[r] ^= flip;
+        w.handed[r] = incoming[r] ^ flip;
+      } else {
+        // Spelled so that the compilers see min and max: pminsd and pmaxsd for 32-bit keys, a
+        // 64-bit compare and two blends for 64-bit ones.
+        const Lanes<Key, kKind> held = w.held[r];
+        const Lanes<Key, kKind> in = incoming[r];
+        w.held[r] = held < in ? held : in;
+        w.handed[r] = held > in ? held : in;
+      }
     }
     // The last pass has just finished the position kPasses - 1 steps behind; the group's own
     // positions stay in the lanes until the end.
-    if (t >= 2 * kPasses<Key> - 1) {
-      keys[t - (kPasses<Key> - 1)] = w.handed[kLast][kLanes<Key> - 1];
+    if (t >= 2 * kWavePasses - 1) {
+      keys[t - (kWavePasses - 1)] = w.handed[kLast][kLanes<Key, kKind> - 1];
     }
   }
   wave = w;
 }
 
+// The steps, built for each kind's instructions; the processor must have them.
+template <KeyLanes kKind>
+struct Steps;
+
+template <>
+struct Steps<KeyLanes::kSse2> {
+  template <class Key, bool kDraining>
+  static void run(Wavefront<Key, KeyLanes::kSse2>& wave, Key* keys, std::size_t from,
+                  std::size_t end) {
+    stepsOn<Key, KeyLanes::kSse2, kDraining>(wave, keys, from, end);
+  }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#define CATORDER_KEY_LANES_TARGET(isa) [[gnu::target(isa)]]
+#else
+#define CATORDER_KEY_LANES_TARGET(isa)
+#endif
+
+template <>
+struct Steps<KeyLanes::kSse42> {
+  template <class Key, bool kDraining>
+  CATORDER_KEY_LANES_TARGET("sse4.2")
+  static void run(Wavefront<Key, KeyLanes::kSse42>& wave, Key* keys, std::size_t from,
+                  std::size_t end) {
+    stepsOn<Key, KeyLanes::kSse42, kDraining>(wave, keys, from, end);
+  }
+};
+
+template <>
+struct Steps<KeyLanes::kAvx2> {
+  template <class Key, bool kDraining>
+  CATORDER_KEY_LANES_TARGET("avx2")
+  static void run(Wavefront<Key, KeyLanes::kAvx2>& wave, Key* keys, std::size_t from,
+                  std::size_t end) {
+    stepsOn<Key, KeyLanes::kAvx2, kDraining>(wave, keys, from, end);
+  }
+};
+
+template <>
+struct Steps<KeyLanes::kAvx512> {
+  template <class Key, bool kDraining>
+  CATORDER_KEY_LANES_TARGET("avx512f")
+  static void run(Wavefront<Key, KeyLanes::kAvx512>& wave, Key* keys, std::size_t from,
+                  std::size_t end) {
+    stepsOn<Key, KeyLanes::kAvx512, kDraining>(wave, keys, from, end);
+  }
+};
+
+#undef CATORDER_KEY_LANES_TARGET
+
 // One wavefront of kPasses passes from keys[0] over count positions: the steps that it has
 // taken, and its lanes.
-template <class Key>
+template <class Key, KeyLanes kKind>
 struct Wave {
+  static constexpr std::size_t kWavePasses = kPasses<Key, kKind>;
   Key* keys;
   std::size_t count;
   std::size_t taken = 0;
-  Wavefront<Key> lanes;
+  Wavefront<Key, kKind> lanes;
 
   Wave(Key* first, std::size_t positions) : keys(first), count(positions) {
     for (std::size_t r = 0; r < kRegisters; ++r) {
-      for (std::size_t lane = 0; lane < kLanes<Key>; ++lane) {
+      for (std::size_t lane = 0; lane < kLanes<Key, kKind>; ++lane) {
         lanes.held[r][lane] = std::numeric_limits<Key>::max();
         lanes.handed[r][lane] = std::numeric_limits<Key>::max();
       }
@@ -124,20 +215,20 @@ struct Wave {
 
   // Every position below this (from the wave's first) has been handed on for good.
   [[nodiscard]] std::size_t left() const {
-    return taken > kPasses<Key> - 1 ? taken - (kPasses<Key> - 1) : 0;
+    return taken > kWavePasses - 1 ? taken - (kWavePasses - 1) : 0;
   }
 
   // Takes the positions below end that it has not yet taken.
   void take(std::size_t end) {
-    if (end > taken) steps<Key, false>(lanes, keys, taken, end);
+    if (end > taken) Steps<kKind>::template run<Key, false>(lanes, keys, taken, end);
     taken = std::max(taken, end);
   }
 
   // Takes every position left, then writes its own.
   void finish() {
     take(count);
-    steps<Key, true>(lanes, keys, count, count + kPasses<Key> - 1);
-    for (std::size_t pass = 0; pass < kPasses<Key> && pass < count; ++pass) {
+    Steps<kKind>::template run<Key, true>(lanes, keys, count, count + kWavePasses - 1);
+    for (std::size_t pass = 0; pass < kWavePasses && pass < count; ++pass) {
       keys[pass] = lanes.held[pass % kRegisters][pass / kRegisters];
     }
   }
@@ -145,21 +236,22 @@ struct Wave {
 
 // A pipeline group's passes: this many wavefronts one after another, so that the groups are
 // few and a group's wait for the one before, at the end of each, is rare beside its work.
-template <class Key>
-inline constexpr std::size_t kGroupWaves = 192 / kPasses<Key>;
+template <class Key, KeyLanes kKind>
+inline constexpr std::size_t kGroupWaves = 192 / kPasses<Key, kKind>;
 
-template <class Key>
-inline constexpr std::size_t kGroupPasses = kGroupWaves<Key>* kPasses<Key>;
+template <class Key, KeyLanes kKind>
+inline constexpr std::size_t kGroupPasses = kGroupWaves<Key, kKind>* kPasses<Key, kKind>;
 
 // The group of up to kGroupPasses passes from keys[0] over count positions, a block at a time as
 // pace allows (pass_pipeline.h): in each block, each wavefront takes what the one before it has
 // left. The group has left what its last wavefront has; the positions of the group's own passes,
 // which no later group reads, are written when each wavefront finishes.
-template <class Key, class Pace>
+template <class Key, KeyLanes kKind, class Pace>
 void passGroup(Key* keys, std::size_t count, Pace& pace) {
-  constexpr std::size_t kWaveStep = kPasses<Key>;
-  const std::size_t waves = count < 2 ? 0 : std::min(kGroupWaves<Key>, (count - 2) / kWaveStep + 1);
-  std::optional<Wave<Key>> wave[kGroupWaves<Key>];
+  constexpr std::size_t kWaveStep = kPasses<Key, kKind>;
+  constexpr std::size_t kMostWaves = kGroupWaves<Key, kKind>;
+  const std::size_t waves = count < 2 ? 0 : std::min(kMostWaves, (count - 2) / kWaveStep + 1);
+  std::optional<Wave<Key, kKind>> wave[kMostWaves];
   for (std::size_t q = 0; q < waves; ++q)
     wave[q].emplace(keys + q * kWaveStep, count - q * kWaveStep);
   for (std::size_t t = 0; t < count;) {
@@ -180,28 +272,84 @@ void passGroup(Key* keys, std::size_t count, Pace& pace) {
   pace.leave(count);
 }
 
+template <KeyLanes kKind, class Key>
+void exchangeKeyPassesOn(Key* keys, std::size_t count, int threads) {
+  constexpr std::size_t kPassesPerGroup = kGroupPasses<Key, kKind>;
+  if (threads <= 1 || count < kMinPipelinedKeys) {
+    for (std::size_t first = 0; first + 1 < count; first += kPassesPerGroup) {
+      OneThreadPace pace{count - first};
+      passGroup<Key, kKind>(keys + first, count - first, pace);
+    }
+    return;
+  }
+  runPassPipeline(count, kPassesPerGroup, threads,
+                  [&](std::size_t group, PassPace& pace, int /*thread*/) {
+                    const std::size_t first = group * kPassesPerGroup;
+                    passGroup<Key, kKind>(keys + first, count - first, pace);
+                  });
+}
+
+// The fastest kind that the processor has, asked once per run. 32-bit keys: AVX2; 64-byte lanes
+// are no faster. 64-bit keys: AVX-512, whose min and max take one instruction; AVX2 has none,
+// and its compare and blends are no faster than SSE4.2's on half the lanes.
+template <class Key>
+KeyLanes fastestKeyLanes() {
+  static const KeyLanes fastest = [] {
+    if (sizeof(Key) == 4 && keyLanesSupported(KeyLanes::kAvx2)) return KeyLanes::kAvx2;
+    if (sizeof(Key) == 8 && keyLanesSupported(KeyLanes::kAvx512)) return KeyLanes::kAvx512;
+    return keyLanesSupported(KeyLanes::kSse42) ? KeyLanes::kSse42 : KeyLanes::kSse2;
+  }();
+  return fastest;
+}
+
 }  // namespace key_passes_detail
 
+inline bool keyLanesSupported(KeyLanes lanes) {
+#if defined(__x86_64__) || defined(__i386__)
+  switch (lanes) {
+    case KeyLanes::kSse2:
+      return true;
+    case KeyLanes::kSse42:
+      return __builtin_cpu_supports("sse4.2") != 0;
+    case KeyLanes::kAvx2:
+      return __builtin_cpu_supports("avx2") != 0;
+    case KeyLanes::kAvx512:
+      return __builtin_cpu_supports("avx512f") != 0;
+  }
+  return false;
+#else
+  // Elsewhere every kind is the compiler's own vector code for the machine.
+  return lanes == KeyLanes::kSse2;
+#endif
+}
+
 template <std::signed_integral Key>
-void exchangeKeyPasses(Key* keys, std::size_t count) {
-  constexpr std::size_t kPasses = key_passes_detail::kGroupPasses<Key>;
-  for (std::size_t first = 0; first + 1 < count; first += kPasses) {
-    OneThreadPace pace{count - first};
-    key_passes_detail::passGroup(keys + first, count - first, pace);
+void exchangeKeyPasses(Key* keys, std::size_t count, int threads, KeyLanes lanes) {
+  using key_passes_detail::exchangeKeyPassesOn;
+  switch (lanes) {
+    case KeyLanes::kSse2:
+      exchangeKeyPassesOn<KeyLanes::kSse2>(keys, count, threads);
+      return;
+    case KeyLanes::kSse42:
+      exchangeKeyPassesOn<KeyLanes::kSse42>(keys, count, threads);
+      return;
+    case KeyLanes::kAvx2:
+      exchangeKeyPassesOn<KeyLanes::kAvx2>(keys, count, threads);
+      return;
+    case KeyLanes::kAvx512:
+      exchangeKeyPassesOn<KeyLanes::kAvx512>(keys, count, threads);
+      return;
   }
 }
 
 template <std::signed_integral Key>
+void exchangeKeyPasses(Key* keys, std::size_t count) {
+  exchangeKeyPasses(keys, count, 1, key_passes_detail::fastestKeyLanes<Key>());
+}
+
+template <std::signed_integral Key>
 void exchangeKeyPasses(Key* keys, std::size_t count, int threads) {
-  constexpr std::size_t kPasses = key_passes_detail::kGroupPasses<Key>;
-  if (threads <= 1 || count < kMinPipelinedKeys) {
-    exchangeKeyPasses(keys, count);
-    return;
-  }
-  runPassPipeline(count, kPasses, threads, [&](std::size_t group, PassPace& pace, int /*thread*/) {
-    const std::size_t first = group * kPasses;
-    key_passes_detail::passGroup(keys + first, count - first, pace);
-  });
+  exchangeKeyPasses(keys, count, threads, key_passes_detail::fastestKeyLanes<Key>());
 }
 
 }  // namespace catorder
