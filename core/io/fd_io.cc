@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -52,8 +53,10 @@ std::size_t enlargePipe(int fd) { return enlargePipe(fd, "/proc/sys/fs/pipe-max-
 std::size_t enlargePipe(int fd, const char* maxSizePath) {
   const std::size_t current = pipeSize(fd);
   if (current == 0) return 0;
-  // Over the user's quota a large pipe is refused where a smaller one may still be given.
-  for (std::size_t wanted = std::min(kPipeBytes, pipeMaxSize(maxSizePath, kPipeBytes));
+  // The system rounds a size up to a power of two, so the limit is rounded down to one. Over the
+  // user's quota a large pipe is refused where a smaller one may still be given.
+  for (std::size_t wanted =
+           std::bit_floor(std::min(kPipeBytes, pipeMaxSize(maxSizePath, kPipeBytes)));
        wanted > current; wanted /= 2) {
     const int given = ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(wanted));
     if (given > 0) return static_cast<std::size_t>(given);
