@@ -21,7 +21,8 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   const int threads = threadCount(options.threads);
-  // With one thread, none reads ahead: a pipe's reads then cost that thread only some 4%.
+  // With one thread, none reads ahead: on one thread a pipe's reads cost only a few per cent
+  // (measured at 10^7 values), not worth a second thread.
   InputFiles input(options.files, threads > 1);
   std::vector<std::int32_t> values =
       readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },

@@ -22,10 +22,11 @@ class ReadAhead {
   // Fills buf with at most size bytes and returns how many, 0 at the end: a BlockReader.
   using Source = std::function<std::size_t(char* buf, std::size_t size)>;
 
-  // Starts reading source ahead when fd is a pipe, FIFO or socket: each call of source reads fd,
-  // and waits for fd to have input first, so that the reading can be stopped while the writer
-  // holds the pipe open with nothing written. Null for any other descriptor, and when no thread
-  // or no memory can be had: the caller then reads source itself.
+  // Starts reading source, which reads fd, ahead when fd is a pipe, FIFO or socket. Before each
+  // call the thread waits for fd to have input (poll), so that it can be stopped while the writer
+  // holds the pipe open with nothing written; should the waiting fail, read calls source itself
+  // from there on. Null for any other descriptor, and when no thread or no memory can be had:
+  // the caller then reads source itself.
   [[nodiscard]] static std::unique_ptr<ReadAhead> start(int fd, Source source);
 
   // Stops the reading, also one waiting for input; the bytes read and not taken are dropped.
