@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "core/io/fd_io.h"
 #include "core/io/input_files.h"
 #include "core/io/long_reader.h"
 #include "core/io/long_writer.h"
@@ -14,13 +15,15 @@
 namespace catorder {
 
 LongList readLongList(const Options& options) {
-  InputFiles input(options.files);
+  // As readList: read ahead unless the run has one thread.
+  InputFiles input(options.files, threadCount(options.threads) > 1);
   return readLongValuesOnThreads(
       [&input](char* buf, std::size_t size) { return input.read(buf, size); },
       listRules(options).read, threadCount(options.threads));
 }
 
 void writeLongList(const LongList& list, const Options& options) {
+  enlargePipe(STDOUT_FILENO);
   writeLongValuesOnThreads(STDOUT_FILENO, list, listRules(options).write,
                            threadCount(options.threads));
 }

@@ -137,6 +137,23 @@ const Case kCommonCases[] = {
     {"NonBlockingOutputReadSlowly",
      nonBlocking(withStdout(Stdout::kSlowPipe, input(manyEqualValues()))), 0,
      manyEqualValuesArranged(), ""},
+    {"InputInPiecesOutputReadSlowly",
+     withStdout(Stdout::kSlowPipe, withStdin(Stdin::kPieces, input(manyEqualValues()))), 0,
+     manyEqualValuesArranged(), ""},
+    // A read error after the input, whether the pipe is read ahead or not; and never met when the
+    // count's values end before it.
+    {"ReadErrorAfterTheInput", withStdin(Stdin::kResetSocket, input("3 1 2")), 1, "",
+     "{}: read error: Connection reset by peer\n"},
+    {"ReadErrorAfterTheInputOnOneThread",
+     withArgs({"--threads=1"}, withStdin(Stdin::kResetSocket, input("3 1 2"))), 1, "",
+     "{}: read error: Connection reset by peer\n"},
+    {"ReadErrorAfterTheInputOfAnyLength",
+     withArgs({"--any-length"}, withStdin(Stdin::kResetSocket, input("3 1 2"))), 1, "",
+     "{}: read error: Connection reset by peer\n"},
+    {"ReadErrorAfterTheCountsValuesNeverMet", withStdin(Stdin::kResetSocket, input("3 1 2 3 4")), 0,
+     "321", ""},
+    {"ReadErrorAfterTheCountsValuesNeverMetOfAnyLength",
+     withArgs({"--any-length"}, withStdin(Stdin::kResetSocket, input("3 1 2 3 4"))), 0, "321", ""},
     // Malformed input.
     {"CountNotANumber", input("x"), 1, "", "{}: count is not an integer: 'x'\n"},
     {"ValueNotANumber", input("3 1 --5 2"), 1, "", "{}: value 2 of 3 is not an integer: '--5'\n"},
@@ -532,6 +549,45 @@ TEST(Pivotcat, AnyLengthOnThreadsAsOnOne) {
       EXPECT_TRUE(many.out == one.out) << args.size() << " arguments";
       EXPECT_GT(one.out.size() + one.err.size(), 0U);
     }
+  }
+}
+
+// Through pipes: the input fed in pieces with pauses, and the output written into a pipe that is
+// read slowly. Long enough for the threads to read it (which read a pipe ahead) and to write it
+// (a pipe's worth a write), with and without a count, of any length, and on one thread: each as
+// from and into files. A read error after it is reported as one thread reports it.
+TEST(Pivotcat, ReadsAndWritesPipesAsFiles) {
+  std::mt19937 random(23);
+  const std::size_t count = kMinParallelReadValues + 100000;
+  std::string values;
+  for (const std::int32_t value : testing::randomValues(random, count, -9, 9))
+    values += std::to_string(value) + (value % 4 == 0 ? "\n" : " ");
+  const std::string counted = std::to_string(count) + "\n" + values;
+  const std::pair<std::vector<std::string>, const std::string*> runs[] = {
+      {{}, &counted},
+      {{"--threads=1"}, &counted},
+      {{"--no-count", "--newline"}, &values},
+      {{"--any-length", "--strict"}, &counted},
+  };
+  for (const auto& [arguments, text] : runs) {
+    const std::string name = arguments.empty() ? "default" : arguments.front();
+    const Outcome expected = runProgram(kPivotcat.path, withArgs(arguments, input(*text)));
+    ASSERT_EQ(expected.exitStatus, 0) << name << ": " << expected.err;
+    const Outcome piped = runProgram(
+        kPivotcat.path, withStdout(Stdout::kSlowPipe,
+                                   withStdin(Stdin::kPieces, withArgs(arguments, input(*text)))));
+    EXPECT_EQ(piped.exitStatus, 0) << name;
+    EXPECT_EQ(piped.err, "") << name;
+    EXPECT_TRUE(piped.out == expected.out) << name;
+  }
+  const std::string unfinished = std::to_string(count + 1) + "\n" + values;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--threads=1"}, {"--any-length"}}) {
+    const Outcome outcome = runProgram(
+        kPivotcat.path, withArgs(arguments, withStdin(Stdin::kResetSocket, input(unfinished))));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "pivotcat: read error: Connection reset by peer\n")
+        << (arguments.empty() ? "default" : arguments.front());
   }
 }
 

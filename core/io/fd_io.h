@@ -17,6 +17,22 @@ namespace catorder {
 // while a non-blocking descriptor is full. Throws Failure("write error: <reason>").
 void writeAll(int fd, std::string_view data);
 
+// What a pipe is enlarged to when the system allows: big enough that the program on the other
+// end is woken some 16 times less often than by the usual 64 KiB.
+inline constexpr std::size_t kPipeBytes = std::size_t{1} << 20;
+
+// When fd is a pipe or FIFO, asks the system to enlarge its buffer to kPipeBytes, or as far
+// towards it as /proc/sys/fs/pipe-max-size allows (kPipeBytes when that cannot be read), and
+// returns the size it then has; 0 for any other descriptor. Never fails: a pipe that cannot be
+// enlarged (over the user's quota, say) keeps its size.
+std::size_t enlargePipe(int fd);
+
+// As above, with the limit read from maxSizePath, so that tests can set it.
+std::size_t enlargePipe(int fd, const char* maxSizePath);
+
+// The size of fd's pipe buffer; 0 when fd is not a pipe or FIFO.
+[[nodiscard]] std::size_t pipeSize(int fd);
+
 }  // namespace catorder
 
 #endif  // CATORDER_CORE_IO_FD_IO_H_

@@ -90,6 +90,66 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorThatIsFull) {
   EXPECT_TRUE(received == data);
 }
 
+struct EnlargeCase {
+  const char* name;
+  const char* maxSize;  // what pipe-max-size says; null when it cannot be read
+  std::size_t size;     // what the pipe then holds
+};
+
+void PrintTo(const EnlargeCase& c, std::ostream* os) { *os << c.name; }
+
+// A limit below kPipeBytes is kept to, one below the pipe's own size leaves the pipe as it is,
+// and one that cannot be read or makes no sense gives way to kPipeBytes.
+const EnlargeCase kEnlargeCases[] = {
+    {"UpToTheDefaultLimit", "1048576\n", kPipeBytes},
+    {"UpToALowerLimit", "262144\n", 262144},
+    {"LimitBetweenTwoPowersOfTwo", "300000", 262144},
+    {"LimitBelowThePipesSize", "4096\n", 65536},
+    {"LimitAboveKPipeBytes", "1073741824\n", kPipeBytes},
+    {"LimitNotANumber", "many", kPipeBytes},
+    {"LimitEmpty", "", kPipeBytes},
+    {"LimitUnreadable", nullptr, kPipeBytes},
+};
+
+class EnlargePipe : public ::testing::TestWithParam<EnlargeCase> {};
+
+TEST_P(EnlargePipe, AsFarAsTheLimitAllows) {
+  const EnlargeCase& c = GetParam();
+  std::string path = ::testing::TempDir() + "pipe_max_size_XXXXXX";
+  const int limit = mkstemp(path.data());
+  ASSERT_GE(limit, 0);
+  if (c.maxSize != nullptr) {
+    const std::string text = c.maxSize;
+    ASSERT_EQ(write(limit, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  close(limit);
+  if (c.maxSize == nullptr) unlink(path.c_str());
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  ASSERT_EQ(pipeSize(pipeFds[1]), 65536u);  // Linux's default
+  EXPECT_EQ(enlargePipe(pipeFds[1], path.c_str()), c.size);
+  // One pipe, whichever end is asked.
+  EXPECT_EQ(pipeSize(pipeFds[0]), c.size);
+  EXPECT_EQ(enlargePipe(pipeFds[0], path.c_str()), c.size);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EnlargePipe, ::testing::ValuesIn(kEnlargeCases),
+                         [](const ::testing::TestParamInfo<EnlargeCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(EnlargePipe, LeavesOtherDescriptorsAlone) {
+  const int devNull = open("/dev/null", O_WRONLY);
+  ASSERT_GE(devNull, 0);
+  EXPECT_EQ(enlargePipe(devNull), 0u);
+  EXPECT_EQ(pipeSize(devNull), 0u);
+  close(devNull);
+  EXPECT_EQ(enlargePipe(-1), 0u);
+}
+
 TEST(FdIo, ReportsTheSystemsReason) {
   const int directory = open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);

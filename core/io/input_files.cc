@@ -13,6 +13,7 @@
 #include "core/base/failure.h"
 #include "core/io/fd_io.h"
 #include "core/io/quote.h"
+#include "core/io/read_ahead.h"
 
 namespace catorder {
 namespace {
@@ -34,11 +35,13 @@ std::string displayName(std::string_view name) {
 
 }  // namespace
 
-InputFiles::InputFiles(std::vector<std::string> names) : names_(std::move(names)) {
+InputFiles::InputFiles(std::vector<std::string> names, bool readAhead)
+    : names_(std::move(names)), readAhead_(readAhead) {
   if (names_.empty()) names_.emplace_back(kStdin);
 }
 
 InputFiles::~InputFiles() {
+  ahead_.reset();
   if (ownsFd_) ::close(fd_);
 }
 
@@ -49,7 +52,7 @@ std::size_t InputFiles::read(char* buf, std::size_t size) {
       if (next_ == names_.size()) return 0;
       open();
     }
-    const std::size_t got = readSome(fd_, buf, size, what_);
+    const std::size_t got = ahead_ ? ahead_->read(buf, size) : readSome(fd_, buf, size, what_);
     if (got > 0) return got;
     close();
     if (next_ < names_.size()) {
@@ -65,6 +68,7 @@ void InputFiles::open() {
     fd_ = STDIN_FILENO;
     ownsFd_ = false;
     what_ = "read error";
+    startReading();
     return;
   }
   what_ = displayName(name);
@@ -75,9 +79,19 @@ void InputFiles::open() {
   if (fd < 0) failWithErrno(what_);
   fd_ = fd;
   ownsFd_ = true;
+  startReading();
+}
+
+void InputFiles::startReading() {
+  enlargePipe(fd_);
+  if (!readAhead_) return;
+  ahead_ = ReadAhead::start(fd_, [fd = fd_, what = what_](char* buf, std::size_t size) {
+    return readSome(fd, buf, size, what);
+  });
 }
 
 void InputFiles::close() {
+  ahead_.reset();
   const int fd = std::exchange(fd_, -1);
   if (!std::exchange(ownsFd_, false)) return;
   // Linux closes the descriptor even when close is interrupted.

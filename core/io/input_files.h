@@ -3,19 +3,25 @@
 #define CATORDER_CORE_IO_INPUT_FILES_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace catorder {
 
+class ReadAhead;
+
 // The FILE operands read one after another as one input, "-" standing for standard input.
 // Between two files comes one line break, so that the end of a file ends an item. A file is
 // opened only when the reading reaches it, and closed at its end; standard input is left open,
-// and a second "-" reads on from where the first stopped.
+// and a second "-" reads on from where the first stopped. A pipe is enlarged (enlargePipe,
+// core/io/fd_io.h) when it is reached, and with readAhead a pipe or socket is read ahead on a
+// thread of its own (core/io/read_ahead.h), which stops at its end: what read returns and throws
+// is the same either way.
 class InputFiles {
  public:
   // No names reads standard input.
-  explicit InputFiles(std::vector<std::string> names);
+  explicit InputFiles(std::vector<std::string> names, bool readAhead = false);
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
   ~InputFiles();
@@ -29,6 +35,7 @@ class InputFiles {
 
  private:
   void open();
+  void startReading();
   void close();
 
   std::vector<std::string> names_;
@@ -36,6 +43,8 @@ class InputFiles {
   int fd_ = -1;           // the file being read, or -1 between files
   bool ownsFd_ = false;   // fd_ is a file opened here, not standard input
   std::string what_;      // how messages name the file being read
+  bool readAhead_;
+  std::unique_ptr<ReadAhead> ahead_;  // the file being read, read ahead
 };
 
 }  // namespace catorder

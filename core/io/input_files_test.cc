@@ -2,15 +2,20 @@
 #include "core/io/input_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/failure.h"
+#include "core/io/fd_io.h"
 
 namespace catorder {
 namespace {
@@ -64,6 +69,46 @@ TEST_F(InputFilesTest, OpensAFileOnlyWhenTheReadingReachesIt) {
   // The next file does not exist until now.
   create("later", "34");
   EXPECT_EQ(readAll(input, 64), "34");
+}
+
+// A FIFO among the files, written by a thread in pieces: read ahead or not, the same bytes, and
+// the file after it opened only when the reading reaches it, not when the read ahead ends.
+TEST_F(InputFilesTest, ReadsAFifoAheadAsItReadsItDirectly) {
+  for (const bool readAhead : {false, true}) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    created_.push_back(fifo);
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += std::to_string(i) + " ";
+    std::size_t pipeBytes = 0;
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      for (std::size_t at = 0; at < text.size(); at += 100000) {
+        writeAll(fd, std::string_view(text).substr(at, 100000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      pipeBytes = pipeSize(fd);
+      close(fd);
+    });
+    const std::string later = dir_ + "/later";
+    InputFiles input({create("a", "1 2"), fifo, later}, readAhead);
+    std::string got;
+    std::vector<char> buf(4096);
+    while (got.size() < 4 + text.size() + 1) {
+      const std::size_t size = input.read(buf.data(), buf.size());
+      ASSERT_GT(size, 0u);
+      got.append(buf.data(), size);
+    }
+    writer.join();
+    EXPECT_TRUE(got == "1 2\n" + text + "\n") << readAhead;
+    // Enlarged when the reading reached it.
+    EXPECT_GT(pipeBytes, 65536u) << readAhead;
+    create("later", "34");
+    EXPECT_EQ(readAll(input, 64), "34") << readAhead;
+    unlink(fifo.c_str());
+    unlink(later.c_str());
+  }
 }
 
 std::size_t openDescriptors() {

@@ -16,6 +16,8 @@ TextBuffer::TextBuffer(std::span<char> room, HandOn handOn)
 TextBuffer::TextBuffer(std::span<char> room, int fd)
     : TextBuffer(room, [fd](std::string_view text) { writeAll(fd, text); }) {}
 
+std::size_t outputBufferSize(int fd) { return std::max(kOutputBufferSize, pipeSize(fd)); }
+
 char* TextBuffer::handOn(char* at) {
   handOn_(std::string_view(begin_, at));
   return begin_;

@@ -124,13 +124,19 @@ char* layOut(TextBuffer& out, char* at, std::span<const Value> values, const For
   return at;
 }
 
+// The buffer that a writer on one thread collects its text in before writing it to fd:
+// kOutputBufferSize, or as large as fd's pipe, so that each write fills the pipe and the program
+// reading it wakes once for the whole of it.
+[[nodiscard]] std::size_t outputBufferSize(int fd);
+
 // Writes the whole list's text to fd through a buffer of its own: what a writer on one thread
 // does. Throws Failure("write error: <reason>").
 template <class Format, class Value>
 void writeText(int fd, std::span<const Value> values, const Format& format,
                const WriteRules& rules) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize);
-  TextBuffer out(std::span(buffer.get(), kOutputBufferSize), fd);
+  const std::size_t size = outputBufferSize(fd);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+  TextBuffer out(std::span(buffer.get(), size), fd);
   out.handOn(layOut(out, out.begin(), values, format, rules));
 }
 

@@ -16,8 +16,6 @@ namespace {
 // The writes themselves go one after another, and beyond this many threads formatting for them
 // only made the whole slower here (on 15 cores).
 constexpr std::size_t kMostWriteThreads = 8;
-// A part's text, and the line break after the last part; a separator may overfill it.
-constexpr std::size_t kBufferSize = kValuesPerWritePart * kLongestValueText + 1;
 // Formatting on threads pays from about this much text a thread. Measured here at 2^20 values,
 // on 8 threads: two digits each (2.9 MB) were 9% slower than on one, four digits (4.8 MB) 3%
 // faster, nine digits (10 MB) 9% faster; and while other work kept the machine's cores busy,
@@ -36,21 +34,43 @@ std::size_t estimatedTextBytes(std::span<const std::int32_t> values, const Write
   return bytes * values.size() / sampled + rules.separator.size() * (values.size() - 1);
 }
 
+// How the values are cut into parts: kValuesPerWritePart values a part, or into a pipe enough
+// that a part's text fills the pipe, so that each part is one write and the program reading the
+// pipe wakes once a pipe's worth rather than for every few hundred KiB.
+struct Parts {
+  std::size_t values = kValuesPerWritePart;
+  std::size_t count = 0;
+  // A part's text, and the line break after the last part; a separator may overfill it.
+  std::size_t bufferSize = 0;
+};
+
+// REQUIRES: !values.empty().
+Parts cutIntoParts(int fd, std::span<const std::int32_t> values, const WriteRules& rules) {
+  Parts parts;
+  if (const std::size_t pipe = pipeSize(fd); pipe > 0) {
+    const std::size_t bytesPerValue =
+        std::max<std::size_t>(1, estimatedTextBytes(values, rules) / values.size());
+    parts.values = std::max(parts.values, (pipe + bytesPerValue - 1) / bytesPerValue);
+  }
+  parts.count = (values.size() + parts.values - 1) / parts.values;
+  parts.bufferSize = parts.values * kLongestValueText + 1;
+  return parts;
+}
+
 // Lays out one part of the values in buffer and writes it out in its turn: the part's text when
 // it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
 // Returns false when an earlier part failed: nothing of this one may then be written.
 bool writePart(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
-               std::size_t part, char* buffer, WriteTurns& turns) {
-  const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
-  const std::size_t first = part * kValuesPerWritePart;
+               const Parts& parts, std::size_t part, char* buffer, WriteTurns& turns) {
+  const std::size_t first = part * parts.values;
   bool stopped = false;
-  TextBuffer out(std::span(buffer, kBufferSize), [&](std::string_view text) {
+  TextBuffer out(std::span(buffer, parts.bufferSize), [&](std::string_view text) {
     stopped = stopped || !turns.await(part);
     if (!stopped) writeAll(fd, text);
   });
-  out.handOn(layOutValues(
-      out, out.begin(), values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)),
-      rules, {.first = part == 0, .last = part + 1 == parts}));
+  out.handOn(layOutValues(out, out.begin(),
+                          values.subspan(first, std::min(parts.values, values.size() - first)),
+                          rules, {.first = part == 0, .last = part + 1 == parts.count}));
   return !stopped;
 }
 
@@ -62,20 +82,20 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
     writeValues(fd, values, rules);
     return;
   }
-  const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
+  const Parts parts = cutIntoParts(fd, values, rules);
   const std::size_t workers =
-      std::min({parts, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
+      std::min({parts.count, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
   std::vector<std::unique_ptr<char[]>> buffers(workers);
   WriteTurns turns(workers);
   crew.forEachPart(
-      parts,
+      parts.count,
       [&](std::size_t part, int worker) {
         // Whatever stops a part stops the parts after it, which would otherwise wait for it.
         try {
           auto& buffer = buffers[static_cast<std::size_t>(worker)];
           // Made by the thread that fills it, so that its pages are first touched there.
-          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-          if (!writePart(fd, values, rules, part, buffer.get(), turns)) return;
+          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(parts.bufferSize);
+          if (!writePart(fd, values, rules, parts, part, buffer.get(), turns)) return;
         } catch (...) {
           turns.fail();
           throw;

@@ -12,7 +12,8 @@
 namespace catorder {
 
 // The values that one thread formats at a time: the text of a part is at most 11 bytes a value,
-// so a thread's buffer stays below 200 KiB.
+// so a thread's buffer stays below 200 KiB. Into a pipe a part holds more, enough values that
+// their text fills the pipe.
 inline constexpr std::size_t kValuesPerWritePart = std::size_t{16} * 1024;
 
 // Shorter lists are written by one thread, with writeValues: waking the others costs more than

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/failure.h"
@@ -32,6 +33,55 @@ std::string writtenText(Write write) {
   EXPECT_EQ(pread(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
   std::fclose(file);
   return text;
+}
+
+// What a writer puts into a pipe of pipeBytes, read as it comes by a thread.
+template <class Write>
+std::string pipedText(std::size_t pipeBytes, Write write) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_EQ(fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(pipeBytes)), static_cast<int>(pipeBytes));
+  std::string text;
+  std::thread reader([&] {
+    char buf[65536];
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<std::size_t>(got));
+  });
+  write(fds[1]);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  return text;
+}
+
+// Into a pipe the parts are as long as the pipe: the same bytes at the parts' new boundaries,
+// for short and long texts a value and with separators, on one thread and on several.
+TEST(WriteValuesInParallel, WritesWhatOneThreadWritesIntoAPipe) {
+  std::mt19937 random(7);
+  const std::vector<std::int32_t> lists[] = {
+      testing::randomValues(random, kMinParallelWriteValues + 3 * kValuesPerWritePart + 1, kMin,
+                            kMax),
+      testing::randomValues(random, 3 * kMinParallelWriteValues + 1, 0, 9),
+  };
+  for (const auto& values : lists) {
+    for (const WriteRules& rules : {WriteRules{}, WriteRules{.newline = true},
+                                    WriteRules{.separator = std::string(40, '-')}}) {
+      const std::string expected = testing::joinedText(values, rules);
+      for (const std::size_t pipeBytes : {std::size_t{65536}, std::size_t{1} << 20}) {
+        EXPECT_TRUE(pipedText(pipeBytes, [&](int fd) { writeValues(fd, values, rules); }) ==
+                    expected)
+            << values.size() << " values, one thread, pipe of " << pipeBytes;
+        for (const int threads : {2, 8}) {
+          Crew crew(threads);
+          EXPECT_TRUE(pipedText(pipeBytes,
+                                [&](int fd) { writeValuesInParallel(fd, values, rules, crew); }) ==
+                      expected)
+              << values.size() << " values, separator " << rules.separator.size() << ", " << threads
+              << " threads, pipe of " << pipeBytes;
+        }
+      }
+    }
+  }
 }
 
 TEST(WriteValuesInParallel, WritesWhatOneThreadWrites) {

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -86,6 +89,30 @@ void setLimit(int resource, rlim_t value) {
   if (setrlimit(resource, &limit) != 0) _exit(126);
 }
 
+bool fedByTheTest(Launch::Stdin mode) {
+  return mode == Launch::Stdin::kTrickle || mode == Launch::Stdin::kPieces ||
+         mode == Launch::Stdin::kResetSocket;
+}
+
+// Writes text to fd as mode asks, and closes fd.
+void feed(int fd, const std::string& text, Launch::Stdin mode) {
+  // Sizes that cut items at varying places, and pieces both below and above a pipe's size.
+  constexpr std::size_t kPieceSizes[] = {1, 4093, 65536, 7, 300000};
+  std::size_t piece = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t size = text.size() - at;
+    if (mode == Launch::Stdin::kTrickle) size = 1;
+    if (mode == Launch::Stdin::kPieces) size = std::min(size, kPieceSizes[piece++ % 5]);
+    const ssize_t put = write(fd, text.data() + at, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;  // The program stopped reading.
+    at += static_cast<std::size_t>(put);
+    if (mode == Launch::Stdin::kTrickle) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (mode == Launch::Stdin::kPieces) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(fd);
+}
+
 }  // namespace
 
 Outcome runProgram(const std::string& path, const Launch& launch) {
@@ -98,7 +125,13 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
   input.write(launch.input);
   int stdinPipe[2] = {-1, -1};
   int stdoutPipe[2] = {-1, -1};
-  if (launch.stdinMode == Launch::Stdin::kTrickle && pipe(stdinPipe) != 0) {
+  if (launch.stdinMode == Launch::Stdin::kResetSocket) {
+    // A byte for the test's end, which it never reads.
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stdinPipe) != 0 ||
+        write(stdinPipe[0], "x", 1) != 1) {
+      throw std::runtime_error("socketpair failed");
+    }
+  } else if (fedByTheTest(launch.stdinMode) && pipe(stdinPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
   if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader ||
@@ -123,6 +156,8 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
         dup2(input.fd(), STDIN_FILENO);
         break;
       case Launch::Stdin::kTrickle:
+      case Launch::Stdin::kPieces:
+      case Launch::Stdin::kResetSocket:
         dup2(stdinPipe[0], STDIN_FILENO);
         close(stdinPipe[0]);
         close(stdinPipe[1]);
@@ -167,13 +202,12 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     _exit(127);
   }
 
-  if (launch.stdinMode == Launch::Stdin::kTrickle) {
+  // Fed from a thread of its own, so that a program that writes before it has read everything
+  // cannot leave the two waiting for each other.
+  std::thread feeder;
+  if (fedByTheTest(launch.stdinMode)) {
     close(stdinPipe[0]);
-    for (const char byte : launch.input) {
-      if (write(stdinPipe[1], &byte, 1) != 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    close(stdinPipe[1]);
+    feeder = std::thread(feed, stdinPipe[1], std::cref(launch.input), launch.stdinMode);
   }
   if (stdoutPipe[1] >= 0) close(stdoutPipe[1]);
   std::string piped;
@@ -189,6 +223,7 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     }
     close(stdoutPipe[0]);
   }
+  if (feeder.joinable()) feeder.join();
 
   int status = 0;
   if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");

@@ -10,12 +10,15 @@ namespace catorder::testing {
 
 // How a program under test is started.
 struct Launch {
-  enum class Stdin { kText, kTrickle, kDirectory, kClosed };
+  // kPieces: a pipe fed in pieces of 1 byte to 300 KB, with a pause after each. kResetSocket:
+  // a socket fed the input, whose other end then goes away with bytes unread, so that a read
+  // after the input fails with "Connection reset by peer".
+  enum class Stdin { kText, kTrickle, kPieces, kResetSocket, kDirectory, kClosed };
   // kSlowPipe: a pipe that the test reads a little at a time, with pauses.
   enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader, kSlowPipe };
 
   std::vector<std::string> args;
-  std::string input;               // the standard input for kText and kTrickle
+  std::string input;               // the standard input for kText, kTrickle, kPieces, kResetSocket
   Stdin stdinMode = Stdin::kText;  // kTrickle: a pipe fed one byte at a time
   Stdout stdoutMode = Stdout::kCapture;
   // O_NONBLOCK on the program's standard input and output (it shows on pipes only).
