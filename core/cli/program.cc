@@ -116,15 +116,24 @@ int run(const Arranger& arranger, int argc, char** argv) {
     return 0;
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
+  // Past reading, the list's length is known, and a lack of memory is named by it.
   if (options.anyLength) {
     LongList list = readLongList(options);
-    (arranger.sortAnyLength != nullptr ? arranger.sortAnyLength : longKeySort)(list);
-    writeLongList(list, options);
+    try {
+      (arranger.sortAnyLength != nullptr ? arranger.sortAnyLength : longKeySort)(list);
+      writeLongList(list, options);
+    } catch (const std::bad_alloc&) {
+      throw listOutOfMemory(list.size());
+    }
     return 0;
   }
   readList(options);
-  arranger.sort(options);
-  writeList(options);
+  try {
+    arranger.sort(options);
+    writeList(options);
+  } catch (const std::bad_alloc&) {
+    throw listOutOfMemory(d.size());
+  }
   return 0;
 }
 
@@ -136,7 +145,7 @@ int runArranger(const Arranger& arranger, int argc, char** argv) noexcept {
   } catch (const Failure& failure) {
     reportError(arranger.name, failure.what());
   } catch (const std::bad_alloc&) {
-    reportError(arranger.name, "memory exhausted");
+    reportError(arranger.name, kMemoryExhausted);
   } catch (const std::exception& error) {
     reportError(arranger.name, error.what());
   } catch (...) {
