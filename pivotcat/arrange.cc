@@ -29,7 +29,11 @@ void arrangeList(std::vector<std::int32_t>& v, bool wide, int threads) {
     } else if (threads > 1 && v.size() >= kMinParallelSortValues) {
       // An arranged list is found in one look on one thread, as radixSort finds it.
       if (isArranged(v)) return;
-      Crew crew(threads);
+      // Helpers only as far as the sort's own memory is there besides them: the scratch list,
+      // 128 KiB a thread and up to 2 MiB of counts (radixSortByKey).
+      Crew crew(threads, v.size() * sizeof(std::int32_t) +
+                             static_cast<std::size_t>(threads) * (std::size_t{128} << 10) +
+                             (std::size_t{2} << 20));
       // Ascending in the order that the values are written, as radixSort sorts them.
       radixSortByKey(
           v, [](std::int32_t value) { return ~orderKey(value); }, crew);

@@ -1,6 +1,7 @@
 // core/cli: the command line, and the program frame that reads, sorts and writes the list.
 #include "core/cli/program.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +141,12 @@ int run(const Arranger& arranger, int argc, char** argv) {
 }  // namespace
 
 int runArranger(const Arranger& arranger, int argc, char** argv) noexcept {
+#ifdef M_ARENA_MAX
+  // glibc gives each new thread an arena of its own, which reserves 64 MiB of address space:
+  // under an address-space limit a few of them would take what one thread needs for the list.
+  // The threads allocate little, and seldom, so they share the one arena.
+  static_cast<void>(mallopt(M_ARENA_MAX, 1));
+#endif
   try {
     return run(arranger, argc, argv);
   } catch (const Failure& failure) {

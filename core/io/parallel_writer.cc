@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -89,24 +91,41 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, bool ne
   const std::size_t parts = (values.size() + kValuesPerWritePart - 1) / kValuesPerWritePart;
   const std::size_t workers =
       std::min({parts, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
-  std::vector<std::unique_ptr<char[]>> buffers(workers);
-  WriteTurns turns(workers);
+  // What the threads share; without the memory for it, one thread writes, as it would alone.
+  std::vector<std::unique_ptr<char[]>> buffers;
+  std::optional<WriteTurns> shared;
+  try {
+    buffers.resize(workers);
+    shared.emplace(workers);
+  } catch (const std::bad_alloc&) {
+    writeValues(fd, values, newline);
+    return;
+  }
+  WriteTurns& turns = *shared;
   crew.forEachPart(
       parts,
       [&](std::size_t part, int worker) {
         // Whatever stops a part stops the parts after it, which would otherwise wait for it.
         try {
+          const std::size_t first = part * kValuesPerWritePart;
+          const std::span<const std::int32_t> slice =
+              values.subspan(first, std::min(kValuesPerWritePart, values.size() - first));
+          const bool lineBreak = newline && part + 1 == parts;
           auto& buffer = buffers[static_cast<std::size_t>(worker)];
           // Made by the thread that fills it, so that its pages are first touched there.
-          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-          char* const begin = buffer.get();
-          char* next = begin;
-          const std::size_t first = part * kValuesPerWritePart;
-          next = formatValues(
-              values.subspan(first, std::min(kValuesPerWritePart, values.size() - first)), next);
-          if (newline && part + 1 == parts) *next++ = '\n';
-          if (!turns.await(part)) return;
-          writeAll(fd, std::string_view(begin, next));
+          if (!buffer) buffer.reset(new (std::nothrow) char[kBufferSize]);
+          if (!buffer) {
+            // No memory for this thread's buffer: it writes its part as one thread would, in
+            // its turn, and the others go on as they were.
+            if (!turns.await(part)) return;
+            writeValues(fd, slice, lineBreak);
+          } else {
+            char* const begin = buffer.get();
+            char* next = formatValues(slice, begin);
+            if (lineBreak) *next++ = '\n';
+            if (!turns.await(part)) return;
+            writeAll(fd, std::string_view(begin, next));
+          }
         } catch (...) {
           turns.fail();
           throw;
@@ -126,7 +145,7 @@ void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, bool new
     writeValues(fd, values, newline);
     return;
   }
-  Crew crew(static_cast<int>(helpers));
+  Crew crew(static_cast<int>(helpers), helpers * kBufferSize);
   writeValuesInParallel(fd, values, newline, crew);
 }
 
