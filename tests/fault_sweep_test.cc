@@ -114,9 +114,6 @@ const std::vector<std::pair<std::string, std::string>> kTwoFiles = {{"a.txt", "3
 // (below 2^21 values), and written by one (less than 8 MiB of text).
 std::string mappedAheadList() { return randomCountedList(300'000, 43); }
 
-// Enough text for the writer to take two threads: 8 MiB and more.
-std::string writtenOnThreadsList() { return randomCountedList(900'000, 44); }
-
 std::vector<SweepCase> sweepCases() {
   const std::string shortList = "5\n3 30 34 5 9\n";
   const std::string anyLength = "5 18446744073709551616 9 -99999999999999999999 0077 121";
@@ -306,8 +303,7 @@ const std::tuple<SweepCase, Fault> kFormerBugs[] = {
      kMalloc},
     // A writing thread that found no memory for its buffer ended the run, and the thread before
     // it wrote its part meanwhile: output from a run whose fault came before the first write.
-    {{"WriterWithoutABuffer", kPivotcat, launchOf({"--threads=2"}, ""), false,
-      writtenOnThreadsList},
+    {{"WriterWithoutABuffer", kPivotcat, launchOf({"--threads=8"}, ""), true, nullptr, true},
      kMalloc},
 };
 

@@ -183,9 +183,9 @@ const Case kCommonCases[] = {
     {"DirectoryAsFile", args({"."}), 1, "", "{}: .: Is a directory\n"},
     {"FileNameWithAControlByteQuoted", args({"a\x1b[31mb"}), 1, "",
      "{}: 'a\\x1b[31mb': No such file or directory\n"},
-    // Former bugs: names past 32 bytes were cut like input text.
     {"LongFileNameShownWhole", args({"a-file-name-of-more-than-32-bytes.txt"}), 1, "",
      "{}: a-file-name-of-more-than-32-bytes.txt: No such file or directory\n"},
+    // Former bugs: a quoted name past 32 bytes was cut like input text.
     {"LongQuotedFileNameShownWhole", args({"a very long file name with spaces.txt"}), 1, "",
      "{}: 'a very long file name with spaces.txt': No such file or directory\n"},
     {"StdinNamedAndClosed", withStdin(Stdin::kClosed, args({"-"})), 1, "",
