@@ -12,8 +12,8 @@
 namespace catorder {
 namespace {
 
-// What a helper takes besides its stack: the guard page, and its share of small allocations.
-constexpr std::size_t kHelperBytes = kThreadStackBytes + (std::size_t{64} << 10);
+// What a helper takes: its thread, and its share of small allocations.
+std::size_t helperBytes() { return threadBytes() + (std::size_t{64} << 10); }
 
 // Whether bytes of memory can be had now: asked for as malloc asks for a large block and given
 // back at once, untouched, so that it costs no pages.
@@ -75,7 +75,7 @@ Crew::Crew(int threads, std::size_t workBytes) {
   assert(threads >= 1);
   int wanted = std::max(threads, 1) - 1;
   while (workBytes > 0 && wanted > 0) {
-    const std::size_t stacks = static_cast<std::size_t>(wanted) * kHelperBytes;
+    const std::size_t stacks = static_cast<std::size_t>(wanted) * helperBytes();
     // Overflow check: more than any address space holds is not to be had.
     if (workBytes <= SIZE_MAX - stacks && memoryToBeHad(workBytes + stacks)) break;
     wanted /= 2;

@@ -20,6 +20,10 @@ namespace catorder {
 // about 150 KiB to spare.
 inline constexpr std::size_t kThreadStackBytes = std::size_t{512} << 10;
 
+// The address space that each thread of a group takes: its stack, the guard page below it, and
+// the static TLS that the thread library keeps at the top of the stack it is given.
+[[nodiscard]] std::size_t threadBytes();
+
 // Threads with stacks of kThreadStackBytes, started one at a time and joined together. Unlike
 // std::thread, starting one never throws: a thread that the system cannot give, or the memory
 // to start one, is one the caller does without. The stacks are the group's own, mapped when a
