@@ -17,16 +17,16 @@ std::size_t guardBytes() {
 }
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define CATORDER_SANITIZED 1
+#define CATORDER_THREADS_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define CATORDER_SANITIZED 1
+#define CATORDER_THREADS_SANITIZED 1
 #endif
 #endif
 
 // A thread's static TLS: a few KiB, but close to a MiB under the sanitizers, whose runtimes keep
 // their per-thread state there (ThreadSanitizer refuses a stack without room for it).
-#ifdef CATORDER_SANITIZED
+#ifdef CATORDER_THREADS_SANITIZED
 constexpr std::size_t kTlsBytes = std::size_t{4} << 20;
 #else
 constexpr std::size_t kTlsBytes = std::size_t{64} << 10;
