@@ -200,6 +200,11 @@ const Case kCommonCases[] = {
     {"DirectoryAsFile", args({"."}), 1, "", "{}: .: Is a directory\n"},
     {"FileNameWithAControlByteQuoted", args({"a\x1b[31mb"}), 1, "",
      "{}: 'a\\x1b[31mb': No such file or directory\n"},
+    {"LongFileNameShownWhole", args({"a-file-name-of-more-than-32-bytes.txt"}), 1, "",
+     "{}: a-file-name-of-more-than-32-bytes.txt: No such file or directory\n"},
+    // Former bugs: a quoted name past 32 bytes was cut like input text.
+    {"LongQuotedFileNameShownWhole", args({"a very long file name with spaces.txt"}), 1, "",
+     "{}: 'a very long file name with spaces.txt': No such file or directory\n"},
     {"StdinNamedAndClosed", withStdin(Stdin::kClosed, args({"-"})), 1, "",
      "{}: read error: Bad file descriptor\n"},
     // --newline.
@@ -430,6 +435,73 @@ std::string countedInput(const std::vector<std::int32_t>& values) {
   for (const std::int32_t value : values) text += std::to_string(value) + " ";
   return text;
 }
+
+// Ten million nine-digit values under an address-space limit (ulimit -v). With too little for
+// the sort, every mode says the same; with what one thread needs (about 85 MB), any number of
+// threads gets by: a thread's stack, and the memory the threads' work takes, never crowd out
+// what one thread would have had.
+struct LimitCase {
+  const char* name;
+  std::vector<std::string> args;
+  long limitMiB;
+  std::string err;  // empty: the run writes the text of --threads=1 without a limit
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::size_t kLimitValues = 10'000'000;
+const std::string kNotEnoughForTheList =
+    "pivotcat: not enough memory for a list of 10000000 values\n";
+
+const LimitCase kLimitCases[] = {
+    {"OneThread", {"--threads=1"}, 100, ""},
+    {"TwoThreads", {"--threads=2"}, 100, ""},
+    {"DefaultThreads", {}, 100, ""},
+    {"SixtyFourThreads", {"--threads=64"}, 100, ""},
+    {"NoCountDefaultThreads", {"--no-count"}, 100, ""},
+    {"NoCountSixtyFourThreads", {"--no-count", "--threads=64"}, 100, ""},
+    // Room for the list, not for the sort's scratch, or for a list of any length.
+    {"SortWithoutMemoryOnOneThread", {"--threads=1"}, 64, kNotEnoughForTheList},
+    {"SortWithoutMemoryOnThreads", {}, 64, kNotEnoughForTheList},
+    {"NoCountWithoutMemory",
+     {"--no-count"},
+     64,
+     "pivotcat: not enough memory for a list of 10000001 values\n"},
+    {"AnyLengthWithoutMemory", {"--any-length"}, 100, kNotEnoughForTheList},
+};
+
+class UnderAnAddressSpaceLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(UnderAnAddressSpaceLimit, TakesWhatOneThreadTakes) {
+#ifdef CATORDER_SANITIZE
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+  const LimitCase& c = GetParam();
+  std::mt19937 random(23);
+  Launch launch = withArgs(
+      c.args,
+      input(countedInput(testing::randomValues(random, kLimitValues, 100000000, 999999999))));
+  launch.addressSpaceLimitMiB = c.limitMiB;
+  const Outcome outcome = runProgram(kPivotcat.path, launch);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.err, c.err);
+  if (c.err.empty()) {
+    EXPECT_EQ(outcome.exitStatus, 0);
+    launch.args.push_back("--threads=1");
+    launch.addressSpaceLimitMiB.reset();
+    const Outcome alone = runProgram(kPivotcat.path, launch);
+    ASSERT_EQ(alone.exitStatus, 0);
+    EXPECT_TRUE(outcome.out == alone.out);
+  } else {
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnderAnAddressSpaceLimit, ::testing::ValuesIn(kLimitCases),
+                         [](const ::testing::TestParamInfo<LimitCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(BothPrograms, WriteIdenticalBytesForOneInput) {
   std::mt19937 random(6);

@@ -1,6 +1,7 @@
 // core/cli: the command line, and the program frame that reads, sorts and writes the list.
 #include "core/cli/program.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,31 +121,46 @@ int run(const Arranger& arranger, int argc, char** argv) {
   }
   if (!misuse.empty()) return usageError(arranger.name, misuse);
   setDirection(options.reverse ? Direction::kSmallestFirst : Direction::kLargestFirst);
+  // Past reading, the list's length is known, and a lack of memory is named by it.
   if (options.anyLength) {
     LongList list = readLongList(options);
-    if (arranger.sortAnyLength != nullptr) {
-      arranger.sortAnyLength(list, options);
-    } else {
-      longKeySort(list, threadCount(options.threads));
+    try {
+      if (arranger.sortAnyLength != nullptr) {
+        arranger.sortAnyLength(list, options);
+      } else {
+        longKeySort(list, threadCount(options.threads));
+      }
+      writeLongList(list, options);
+    } catch (const std::bad_alloc&) {
+      throw listOutOfMemory(list.size());
     }
-    writeLongList(list, options);
     return 0;
   }
   readList(options);
-  arranger.sort(options);
-  writeList(options);
+  try {
+    arranger.sort(options);
+    writeList(options);
+  } catch (const std::bad_alloc&) {
+    throw listOutOfMemory(d.size());
+  }
   return 0;
 }
 
 }  // namespace
 
 int runArranger(const Arranger& arranger, int argc, char** argv) noexcept {
+#ifdef M_ARENA_MAX
+  // glibc gives each new thread an arena of its own, which reserves 64 MiB of address space:
+  // under an address-space limit a few of them would take what one thread needs for the list.
+  // The threads allocate little, and seldom, so they share the one arena.
+  static_cast<void>(mallopt(M_ARENA_MAX, 1));
+#endif
   try {
     return run(arranger, argc, argv);
   } catch (const Failure& failure) {
     reportError(arranger.name, failure.what());
   } catch (const std::bad_alloc&) {
-    reportError(arranger.name, "memory exhausted");
+    reportError(arranger.name, kMemoryExhausted);
   } catch (const std::exception& error) {
     reportError(arranger.name, error.what());
   } catch (...) {

@@ -20,13 +20,13 @@ namespace {
 
 constexpr std::string_view kStdin = "-";
 
-// A name goes into a message as it is only when it cannot be mistaken for anything else and
-// cannot disturb a terminal.
+// A name goes into a message whole, and as it is only when it cannot be mistaken for anything
+// else and cannot disturb a terminal.
 std::string displayName(std::string_view name) {
   const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return c > ' ' && c < 0x7f && c != '\'' && c != '"' && c != '\\';
   });
-  return plain ? std::string(name) : quoteSafely(name);
+  return plain ? std::string(name) : quoteWhole(name);
 }
 
 [[noreturn]] void failWithErrno(const std::string& what) {

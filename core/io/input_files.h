@@ -29,7 +29,7 @@ class InputFiles {
   // Fills buf with at most size bytes and returns how many; 0 after the last file's end.
   // REQUIRES: size > 0.
   // Throws Failure("<name>: <reason>") when a file cannot be opened, read or closed, the name
-  // printed as is when it is plain text and quoted safely otherwise; for standard input
+  // printed whole, as is when it is plain text and quoted safely otherwise; for standard input
   // Failure("read error: <reason>").
   [[nodiscard]] std::size_t read(char* buf, std::size_t size);
 

@@ -148,6 +148,11 @@ const NamingCase kNamingCases[] = {
     {"ControlBytes", "a\x1b]0;x\x07", "'a\\x1b]0;x\\x07': No such file or directory"},
     {"NotAscii", "caf\xc3\xa9", "'caf\\xc3\\xa9': No such file or directory"},
     {"Empty", "", "'': No such file or directory"},
+    {"LongPlain", "a-file-name-of-more-than-32-bytes.txt",
+     "a-file-name-of-more-than-32-bytes.txt: No such file or directory"},
+    // Former bugs: a quoted name past 32 bytes was cut like input text.
+    {"LongWithSpaces", "a very long file name with spaces.txt",
+     "'a very long file name with spaces.txt': No such file or directory"},
 };
 
 class InputFilesNaming : public ::testing::TestWithParam<NamingCase> {};

@@ -231,11 +231,6 @@ bool scanValue(ByteStream& in, std::int64_t index, std::int64_t count, std::int3
   return false;
 }
 
-[[noreturn]] void outOfMemory(std::size_t values, const char* more) {
-  throw Failure(std::string("not enough memory for a list of ") + more + std::to_string(values) +
-                " values");
-}
-
 // A list of unknown length, grown in fixed-size chunks that are never moved, so that it never
 // holds more than its values and one chunk; then copied once into a list of the exact size.
 class ChunkedList {
@@ -253,7 +248,7 @@ class ChunkedList {
     try {
       values.reserve(size);
     } catch (const std::bad_alloc&) {
-      outOfMemory(size, "");
+      throw listOutOfMemory(size);
     }
     adviseHugePages(values.data(), size * sizeof(std::int32_t));
     for (std::unique_ptr<std::int32_t[]>& chunk : chunks_) {
@@ -267,13 +262,10 @@ class ChunkedList {
  private:
   static constexpr std::size_t kChunkSize = std::size_t{1} << 18;
 
+  // The list's length is not known yet: a lack of memory here is std::bad_alloc.
   void addChunk() {
     size_ += chunks_.empty() ? 0 : kChunkSize;
-    try {
-      chunks_.push_back(std::make_unique_for_overwrite<std::int32_t[]>(kChunkSize));
-    } catch (const std::bad_alloc&) {
-      outOfMemory(size_, "more than ");
-    }
+    chunks_.push_back(std::make_unique_for_overwrite<std::int32_t[]>(kChunkSize));
     next_ = chunks_.back().get();
     end_ = next_ + kChunkSize;
   }
@@ -297,6 +289,34 @@ std::vector<std::int32_t> readUncounted(ByteStream& in, std::int32_t maxValues) 
   return values.take();
 }
 
+// Reads count values into values, which has room for none yet, and with strict checks that the
+// input ends after them.
+void readCountedValues(ByteStream& in, bool strict, std::int32_t count,
+                       std::vector<std::int32_t>& values) {
+  using Kind = InputError::Kind;
+  values.reserve(static_cast<std::size_t>(count));
+  adviseHugePages(values.data(), static_cast<std::size_t>(count) * sizeof(std::int32_t));
+  const auto push = [&values](std::int32_t value) { values.push_back(value); };
+  for (std::int64_t index = 1; index <= count; ++index) {
+    index += in.fastIntegers(push, count - (index - 1));
+    if (index > count) break;
+    std::int32_t value = 0;
+    if (!scanValue(in, index, count, value)) {
+      if (strict) throw InputError(Kind::kInputEnds, index, count, "");
+      break;
+    }
+    values.push_back(value);
+  }
+  values.resize(static_cast<std::size_t>(count));
+  if (strict) {
+    std::int32_t value = 0;
+    ItemText text;
+    if (scanInteger(in, value, text) != Scan::kEnd) {
+      throw InputError(Kind::kTextAfterValues, std::int64_t{count} + 1, count, text.view());
+    }
+  }
+}
+
 // Reads into values, whose own storage holds the list when it has room for the count.
 void readCounted(ByteStream& in, bool strict, std::vector<std::int32_t>& values) {
   values.clear();
@@ -317,30 +337,11 @@ void readCounted(ByteStream& in, bool strict, std::vector<std::int32_t>& values)
   if (count < 0) throw InputError(Kind::kNegativeCount, 0, 0, countText.view());
   if (count > kMaxCount) throw InputError(Kind::kCountTooLarge, 0, 0, countText.view());
 
+  // From here on the list's length is known: whatever memory is lacking, it is for this list.
   try {
-    values.reserve(static_cast<std::size_t>(count));
+    readCountedValues(in, strict, count, values);
   } catch (const std::bad_alloc&) {
-    outOfMemory(static_cast<std::size_t>(count), "");
-  }
-  adviseHugePages(values.data(), static_cast<std::size_t>(count) * sizeof(std::int32_t));
-  const auto push = [&values](std::int32_t value) { values.push_back(value); };
-  for (std::int64_t index = 1; index <= count; ++index) {
-    index += in.fastIntegers(push, count - (index - 1));
-    if (index > count) break;
-    std::int32_t value = 0;
-    if (!scanValue(in, index, count, value)) {
-      if (strict) throw InputError(Kind::kInputEnds, index, count, "");
-      break;
-    }
-    values.push_back(value);
-  }
-  values.resize(static_cast<std::size_t>(count));
-  if (strict) {
-    std::int32_t value = 0;
-    ItemText text;
-    if (scanInteger(in, value, text) != Scan::kEnd) {
-      throw InputError(Kind::kTextAfterValues, std::int64_t{count} + 1, count, text.view());
-    }
+    throw listOutOfMemory(static_cast<std::size_t>(count));
   }
 }
 

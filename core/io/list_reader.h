@@ -52,8 +52,9 @@ class InputError : public Failure {
 // rules.strict makes both errors. Empty input is the count 0. Without a count (rules.counted
 // false) every item up to the end is a value, at most kMaxCount of them; empty input is then the
 // empty list, and the memory the list takes while it grows stays within about twice its size.
-// Throws InputError for malformed input, Failure when memory cannot hold the list, and whatever
-// read throws.
+// Throws InputError for malformed input and whatever read throws; when memory runs out once the
+// list's length is known (from the count, or at the end without one), Failure with
+// listOutOfMemory's words (core/base/failure.h), and before that std::bad_alloc.
 [[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules = {});
 
 // As readValues(read, rules), into list. With a count, list's own storage holds the values when

@@ -187,6 +187,30 @@ LongList readUncounted(Input& in) {
   return list;
 }
 
+// Reads count values into list, and with strict checks that the input ends after them.
+void readCountedValues(Input& in, LongList& list, std::int64_t count, bool strict) {
+  list.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t index = 1; index <= count; ++index) {
+    if (readOne(in, list, index, count, true)) continue;
+    if (strict) {
+      throw LongInputError(Kind::kEndsEarly, index,
+                           "input ends after " + std::to_string(index - 1) + " of " +
+                               std::to_string(count) + " values");
+    }
+    break;
+  }
+  while (static_cast<std::int64_t>(list.size()) < count) list.finishValue(false);
+  if (strict) {
+    ItemText text;
+    if (scanText(in, text) != Scan::kEnd) {
+      const std::string after =
+          count == 0 ? std::string("the count") : valueName(count, count, true);
+      throw LongInputError(Kind::kTextAfterTheEnd, count,
+                           "unexpected text after " + after + ": " + quoteSafely(text.view()));
+    }
+  }
+}
+
 }  // namespace
 
 LongList readLongValues(const BlockReader& read, ReadRules rules) {
@@ -214,29 +238,11 @@ LongList readLongValues(const BlockReader& read, ReadRules rules) {
                          "count is above the maximum of " + std::to_string(kMaxCount) + ": " +
                              quoteSafely(countText.view()));
   }
+  // From here on the list's length is known: whatever memory is lacking, it is for this list.
   try {
-    list.reserve(static_cast<std::size_t>(count));
+    readCountedValues(in, list, count, rules.strict);
   } catch (const std::bad_alloc&) {
-    throw Failure("not enough memory for a list of " + std::to_string(count) + " values");
-  }
-  for (std::int64_t index = 1; index <= count; ++index) {
-    if (readOne(in, list, index, count, true)) continue;
-    if (rules.strict) {
-      throw LongInputError(Kind::kEndsEarly, index,
-                           "input ends after " + std::to_string(index - 1) + " of " +
-                               std::to_string(count) + " values");
-    }
-    break;
-  }
-  while (static_cast<std::int64_t>(list.size()) < count) list.finishValue(false);
-  if (rules.strict) {
-    ItemText text;
-    if (scanText(in, text) != Scan::kEnd) {
-      const std::string after =
-          count == 0 ? std::string("the count") : valueName(count, count, true);
-      throw LongInputError(Kind::kTextAfterTheEnd, count,
-                           "unexpected text after " + after + ": " + quoteSafely(text.view()));
-    }
+    throw listOutOfMemory(static_cast<std::size_t>(count));
   }
   return list;
 }

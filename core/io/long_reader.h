@@ -39,8 +39,9 @@ class LongInputError : public Failure {
 // Reads the input as readValues does (the count, whitespace, signs, an item ending where its
 // digits end, values missing at the end being 0, the rules and the messages), but each value may
 // have any number of digits up to kMaxLongDigits, leading zeros not counted.
-// Throws LongInputError for malformed input, Failure when memory cannot hold the list, and
-// whatever read throws.
+// Throws LongInputError for malformed input and whatever read throws; when memory runs out,
+// as readValues does: Failure with listOutOfMemory's words once a count has given the list's
+// length, std::bad_alloc without one.
 [[nodiscard]] LongList readLongValues(const BlockReader& read, ReadRules rules = {});
 
 }  // namespace catorder

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/failure.h"
 #include "core/io/input_text.h"
 #include "core/threads/prefault.h"
 
@@ -133,10 +134,14 @@ class Chunks {
       size -= n;
     }
   }
-  // Copies the first size values to out.
-  void copyTo(std::int32_t* out, std::size_t size) const {
-    for (std::size_t at = 0; at < size; at += kChunkValues)
-      std::copy_n(chunks_[at / kChunkValues].get(), std::min(kChunkValues, size - at), out + at);
+  // Copies the first size values to out, and releases each chunk once it is copied, so that the
+  // list is not held twice.
+  void copyTo(std::int32_t* out, std::size_t size) {
+    for (std::size_t at = 0; at < size; at += kChunkValues) {
+      std::unique_ptr<std::int32_t[]>& chunk = chunks_[at / kChunkValues];
+      std::copy_n(chunk.get(), std::min(kChunkValues, size - at), out + at);
+      chunk.reset();
+    }
   }
 
  private:
@@ -166,7 +171,10 @@ class ParallelReader {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
       if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return readOnThisThread();
-      crew_ = &ownCrew_.emplace(threads_);
+      // The helpers leave room for the list and for what they read and scan into: the window
+      // read ahead and the scanned values, three windows' worth.
+      crew_ = &ownCrew_.emplace(
+          threads_, (rules_.counted ? count_ * sizeof(std::int32_t) : 0) + 3 * capacity_);
     }
     if (!prepareForThreads(from)) return handOverAll();  // readValues says so, in its words.
     for (;;) {
@@ -427,7 +435,7 @@ class ParallelReader {
 
   // Copies the first `blocks` blocks' values into the list, total values in all.
   void store(std::size_t blocks, std::size_t total) {
-    if (!rules_.counted) chunks_.reserve(total);
+    if (!rules_.counted) reserveChunks(total);
     crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
@@ -440,11 +448,35 @@ class ParallelReader {
     taken_ = total;
   }
 
+  // A list without a count grows as it is read, so the crew could not leave room for it: when
+  // the helpers' stacks hold memory that it needs, the reading goes on without them.
+  void reserveChunks(std::size_t total) {
+    try {
+      chunks_.reserve(total);
+      return;
+    } catch (const std::bad_alloc&) {
+      if (!ownCrew_ || crew_->threads() == 1) throw;
+    }
+    crew_ = &ownCrew_.emplace(1);
+    chunks_.reserve(total);
+  }
+
   std::vector<std::int32_t> finish() {
     if (rules_.counted) return std::move(values_);
-    std::vector<std::int32_t> values(taken_);
-    chunks_.copyTo(values.data(), taken_);
-    return values;
+    // Copied out of the chunks as one thread copies its own: with nothing else held (not even
+    // the helpers' stacks), and in the same words when memory cannot hold the list.
+    windows_[0].reset();
+    windows_[1].reset();
+    scanned_.reset();
+    crew_ = nullptr;
+    ownCrew_.reset();
+    try {
+      std::vector<std::int32_t> values(taken_);
+      chunks_.copyTo(values.data(), taken_);
+      return values;
+    } catch (const std::bad_alloc&) {
+      throw listOutOfMemory(taken_);
+    }
   }
 
   // The input as readValues must see it to go on from the current window's byte at, with taken

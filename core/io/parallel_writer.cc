@@ -2,7 +2,10 @@
 #include "core/io/parallel_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +60,9 @@ Parts cutIntoParts(int fd, std::span<const std::int32_t> values, const WriteRule
   return parts;
 }
 
+// A thread that cannot have its buffer writes through this much room on its stack.
+constexpr std::size_t kFallbackBufferSize = 4096;
+
 // Lays out one part of the values in buffer and writes it out in its turn: the part's text when
 // it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
 // Returns false when an earlier part failed: nothing of this one may then be written.
@@ -85,8 +91,17 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
   const Parts parts = cutIntoParts(fd, values, rules);
   const std::size_t workers =
       std::min({parts.count, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
-  std::vector<std::unique_ptr<char[]>> buffers(workers);
-  WriteTurns turns(workers);
+  // What the threads share; without the memory for it, one thread writes, as it would alone.
+  std::vector<std::unique_ptr<char[]>> buffers;
+  std::optional<WriteTurns> shared;
+  try {
+    buffers.resize(workers);
+    shared.emplace(workers);
+  } catch (const std::bad_alloc&) {
+    writeValues(fd, values, rules);
+    return;
+  }
+  WriteTurns& turns = *shared;
   crew.forEachPart(
       parts.count,
       [&](std::size_t part, int worker) {
@@ -94,8 +109,17 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
         try {
           auto& buffer = buffers[static_cast<std::size_t>(worker)];
           // Made by the thread that fills it, so that its pages are first touched there.
-          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(parts.bufferSize);
-          if (!writePart(fd, values, rules, parts, part, buffer.get(), turns)) return;
+          if (!buffer) buffer.reset(new (std::nothrow) char[parts.bufferSize]);
+          if (buffer) {
+            if (!writePart(fd, values, rules, parts, part, buffer.get(), turns)) return;
+          } else {
+            // No memory for this thread's buffer: its part goes out in small pieces, all in its
+            // turn, and the other threads go on as they were.
+            std::array<char, kFallbackBufferSize> small;
+            Parts inPieces = parts;
+            inPieces.bufferSize = small.size();
+            if (!writePart(fd, values, rules, inPieces, part, small.data(), turns)) return;
+          }
         } catch (...) {
           turns.fail();
           throw;
@@ -117,7 +141,9 @@ void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const Wr
     writeValues(fd, values, rules);
     return;
   }
-  Crew crew(static_cast<int>(helpers));
+  // Helpers only as far as their buffers' memory is there besides them.
+  Crew crew(static_cast<int>(helpers),
+            helpers * (kValuesPerWritePart * kLongestValueText + rules.separator.size()));
   writeValuesInParallel(fd, values, rules, crew);
 }
 

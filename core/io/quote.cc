@@ -2,11 +2,10 @@
 #include "core/io/quote.h"
 
 namespace catorder {
+namespace {
 
-std::string quoteSafely(std::string_view text) {
+std::string quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const bool cut = text.size() > kQuoteLimit;
-  if (cut) text = text.substr(0, kQuoteLimit);
   std::string out = "'";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -22,8 +21,16 @@ std::string quoteSafely(std::string_view text) {
     }
   }
   out += '\'';
-  if (cut) out += "...";
   return out;
 }
+
+}  // namespace
+
+std::string quoteSafely(std::string_view text) {
+  if (text.size() <= kQuoteLimit) return quoted(text);
+  return quoted(text.substr(0, kQuoteLimit)) + "...";
+}
+
+std::string quoteWhole(std::string_view text) { return quoted(text); }
 
 }  // namespace catorder

@@ -13,8 +13,12 @@ inline constexpr std::size_t kQuoteLimit = 32;
 
 // text in single quotes, safe to print on a terminal: bytes that are not printable ASCII, the
 // backslash and the quote are escaped (\x1b, \\, \'), and text beyond kQuoteLimit bytes is cut
-// and marked with "...".
+// and marked with "...". For text from the input, which may be of any length.
 [[nodiscard]] std::string quoteSafely(std::string_view text);
+
+// As quoteSafely, but whole, however long: for names (a FILE operand), which a message must show
+// in full to be of use.
+[[nodiscard]] std::string quoteWhole(std::string_view text);
 
 }  // namespace catorder
 

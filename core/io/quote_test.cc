@@ -26,5 +26,14 @@ TEST(Quoted, CutsLongTextAtTheLimit) {
   EXPECT_EQ(quoteSafely(std::string(1000, '\x01')).size(), 2 + 4 * kQuoteLimit + 3);
 }
 
+TEST(Quoted, NamesWholeHoweverLong) {
+  const std::string name = "a very long file name with spaces, and it's more than 32 bytes";
+  EXPECT_EQ(quoteWhole(name), "'a very long file name with spaces, and it\\'s more than 32 bytes'");
+  EXPECT_EQ(quoteWhole(std::string(1000, '\x01')).size(), 2 + 4 * 1000u);
+  // Short text is quoted as quoteSafely quotes it.
+  for (const char* text : {"", "abc 1-2", "\x1b]0;title\x07", "it's a \\"})
+    EXPECT_EQ(quoteWhole(text), quoteSafely(text)) << text;
+}
+
 }  // namespace
 }  // namespace catorder

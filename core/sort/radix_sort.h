@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,9 @@ void radixSortByKey(std::span<std::int32_t> values, const Form& form, int thread
 // in the same places. With one thread, or below kMinParallelSortValues, no pass is split.
 
 namespace radix_sort_detail {
+
+// What one thread's buffers take, at the most (see radixSort), and what several threads share.
+inline constexpr std::size_t kThreadBytes = std::size_t{3} << 20;
 
 inline constexpr std::size_t kBufferKeys = std::size_t{1} << 16;  // two buffers of 512 KiB
 inline constexpr int kMaxDigitBits = 12;
@@ -457,8 +461,21 @@ void radixSortByKey(std::span<std::int32_t> values, const Form& form, int thread
     radix_sort_detail::sortList(values, form, nullptr);
     return;
   }
-  Crew crew(threads);
-  radix_sort_detail::sortList(values, form, crew.threads() > 1 ? &crew : nullptr);
+  {
+    // Helpers only as far as the sort's own memory is there besides them: the scratch list and
+    // each thread's buffers. Should that memory still fail them, the sort has moved no value
+    // yet (it takes all of it first), and one thread sorts instead.
+    Crew crew(threads, values.size() * sizeof(std::int32_t) +
+                           static_cast<std::size_t>(threads) * radix_sort_detail::kThreadBytes);
+    if (crew.threads() > 1) {
+      try {
+        radix_sort_detail::sortList(values, form, &crew);
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  radix_sort_detail::sortList(values, form, nullptr);
 }
 
 }  // namespace catorder

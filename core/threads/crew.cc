@@ -1,13 +1,31 @@
 // core/threads: threads for one run's work: the crew, memory mapped ahead, how many threads.
 #include "core/threads/crew.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <exception>
-#include <system_error>
 
 namespace catorder {
+namespace {
+
+// What a helper takes: its thread, and its share of small allocations.
+std::size_t helperBytes() { return threadBytes() + (std::size_t{64} << 10); }
+
+// Whether bytes of memory can be had now: asked for as malloc asks for a large block and given
+// back at once, untouched, so that it costs no pages.
+bool memoryToBeHad(std::size_t bytes) {
+  void* const block =
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  munmap(block, bytes);
+  return true;
+}
+
+}  // namespace
 
 // One forEachPart: what its threads share.
 class Crew::Job {
@@ -53,16 +71,18 @@ class Crew::Job {
   std::size_t failedPart_ = 0;
 };
 
-Crew::Crew(int threads) {
+Crew::Crew(int threads, std::size_t workBytes) {
   assert(threads >= 1);
-  const auto wanted = static_cast<std::size_t>(std::max(threads, 1) - 1);
-  helpers_.reserve(wanted);
-  for (std::size_t helper = 0; helper < wanted; ++helper) {
-    try {
-      helpers_.emplace_back([this, worker = static_cast<int>(helper) + 1] { serve(worker); });
-    } catch (const std::system_error&) {
-      break;  // No more threads to be had: the crew works with those it has.
-    }
+  int wanted = std::max(threads, 1) - 1;
+  while (workBytes > 0 && wanted > 0) {
+    const std::size_t stacks = static_cast<std::size_t>(wanted) * helperBytes();
+    // Overflow check: more than any address space holds is not to be had.
+    if (workBytes <= SIZE_MAX - stacks && memoryToBeHad(workBytes + stacks)) break;
+    wanted /= 2;
+  }
+  for (int worker = 1; worker <= wanted; ++worker) {
+    // No more threads to be had: the crew works with those it has.
+    if (!helpers_.start([this, worker] { serve(worker); })) break;
   }
 }
 
@@ -72,7 +92,7 @@ Crew::~Crew() {
     ending_ = true;
   }
   wake_.notify_all();
-  // The jthreads join as helpers_ goes.
+  helpers_.joinAll();
 }
 
 void Crew::serve(int worker) {

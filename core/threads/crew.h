@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "core/threads/thread_group.h"
 
 namespace catorder {
 
@@ -20,9 +20,12 @@ using PartWork = std::function<void(std::size_t part, int worker)>;
 // asleep whenever there is no work, so that a run pays for starting them only once.
 class Crew {
  public:
-  // Starts the helpers; when the system gives fewer, the crew works with those it has.
+  // Starts the helpers; when the system gives fewer, the crew works with those it has. With
+  // workBytes, it starts only as many as leave that much memory to be had besides their stacks:
+  // the memory that the work is about to ask for, which one thread would need too, so that
+  // more threads never fail where one would not.
   // REQUIRES: threads >= 1.
-  explicit Crew(int threads);
+  explicit Crew(int threads, std::size_t workBytes = 0);
   // Wakes the helpers to end, and joins them.
   ~Crew();
   Crew(const Crew&) = delete;
@@ -57,7 +60,7 @@ class Crew {
   int jobWorkers_ = 0;
   int helpersBusy_ = 0;
   bool ending_ = false;
-  std::vector<std::jthread> helpers_;
+  ThreadGroup helpers_;
 };
 
 }  // namespace catorder

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <latch>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -160,6 +161,35 @@ TEST(Crew, PartsAfterAFailureAreSkipped) {
                         }),
             10u);
   for (std::size_t part = 0; part < 10; ++part) EXPECT_TRUE(done[part]) << part;
+}
+
+TEST(Crew, StartsOnlyTheHelpersThatLeaveTheWorkItsMemory) {
+  // Work that needs more memory than any process can map: no helper may take any of it.
+  const Crew starved(8, std::numeric_limits<std::size_t>::max() / 2);
+  EXPECT_EQ(starved.threads(), 1);
+  const Crew overflowing(8, std::numeric_limits<std::size_t>::max());
+  EXPECT_EQ(overflowing.threads(), 1);
+  // Work whose memory is there besides every helper's stack.
+  const Crew fed(8, std::size_t{1} << 20);
+  EXPECT_EQ(fed.threads(), 8);
+}
+
+// Keeps 33 KiB on the stack at each of levels + 1 levels.
+int deepWork(int levels) {
+  volatile char bytes[33 * 1024];
+  bytes[0] = 1;
+  bytes[sizeof bytes - 1] = 1;
+  if (levels == 0) return bytes[0];
+  return deepWork(levels - 1) + bytes[sizeof bytes - 1];
+}
+
+TEST(Crew, HelpersHoldTheDeepestSortOnTheirStacks) {
+  // The radix sort's pass over entries, which runs on the helpers, keeps 32 KiB of counts on
+  // the stack at each of up to 11 levels (core/sort/radix_sort_by_key.h).
+  Crew crew(4);
+  std::atomic<int> levels{0};
+  crew.forEachPart(16, [&](std::size_t /*part*/, int /*worker*/) { levels += deepWork(11); });
+  EXPECT_EQ(levels, 16 * 12);
 }
 
 }  // namespace

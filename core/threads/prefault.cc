@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 
 namespace catorder {
 namespace {
@@ -86,22 +85,23 @@ PrefaultInBackground::PrefaultInBackground(void* address, std::size_t bytes, int
   pieces_ = (length + kPieceBytes - 1) / kPieceBytes;
   const std::size_t wanted =
       std::min(static_cast<std::size_t>(std::max(threads, 0)), length / kMinBytesAThread + 1);
-  threads_.reserve(wanted);
   for (std::size_t t = 0; t < wanted; ++t) {
-    try {
-      threads_.emplace_back([this, end](const std::stop_token& stop) {
-        for (;;) {
-          if (stop.stop_requested()) return;
-          const std::size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
-          if (taken >= pieces_) return;
-          const std::size_t piece = pieces_ - 1 - taken;
-          populate(first_ + piece * kPieceBytes, std::min(end, first_ + (piece + 1) * kPieceBytes));
-        }
-      });
-    } catch (const std::system_error&) {
-      break;  // No more threads to be had: the pages are mapped by those there are, or written.
-    }
+    const bool started = threads_.start([this, end] {
+      while (!stop_.load(std::memory_order_relaxed)) {
+        const std::size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= pieces_) return;
+        const std::size_t piece = pieces_ - 1 - taken;
+        populate(first_ + piece * kPieceBytes, std::min(end, first_ + (piece + 1) * kPieceBytes));
+      }
+    });
+    // No more threads to be had: the pages are mapped by those there are, or written.
+    if (!started) break;
   }
+}
+
+PrefaultInBackground::~PrefaultInBackground() {
+  stop_.store(true, std::memory_order_relaxed);
+  threads_.joinAll();
 }
 
 }  // namespace catorder

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 #include "core/threads/crew.h"
+#include "core/threads/thread_group.h"
 
 namespace catorder {
 
@@ -28,20 +27,21 @@ void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);
 // Maps the pages of the `bytes` bytes at `address` on up to `threads` threads of its own while
 // the caller goes on, the last pages first, so that a caller filling the memory from its start
 // finds them mapped; when destroyed, stops and joins the threads. The memory must stay allocated
-// until then.
+// until then. Threads that cannot be had are done without.
 class PrefaultInBackground {
  public:
   PrefaultInBackground(void* address, std::size_t bytes, int threads);
   PrefaultInBackground(const PrefaultInBackground&) = delete;
   PrefaultInBackground& operator=(const PrefaultInBackground&) = delete;
-  ~PrefaultInBackground() = default;
+  ~PrefaultInBackground();
 
  private:
   std::uintptr_t first_ = 0;
   std::size_t pieces_ = 0;
   std::atomic<std::size_t> taken_{0};
-  // Last, so that the threads are stopped and joined before anything they use goes.
-  std::vector<std::jthread> threads_;
+  std::atomic<bool> stop_{false};
+  // Last, so that the threads are joined before anything they use goes.
+  ThreadGroup threads_;
 };
 
 }  // namespace catorder

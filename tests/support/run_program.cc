@@ -198,6 +198,14 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     if (launch.addressSpaceLimitMiB) {
       setLimit(RLIMIT_AS, static_cast<rlim_t>(*launch.addressSpaceLimitMiB) * 1024 * 1024);
     }
+    for (const auto& [name, value] : launch.environment) {
+      if (setenv(name.c_str(), value.c_str(), 1) != 0) _exit(126);
+    }
+    if (launch.timeLimitSeconds) {
+      signal(SIGALRM, SIG_DFL);
+      // A pending alarm survives exec.
+      alarm(*launch.timeLimitSeconds);
+    }
     execv(path.c_str(), argv.data());
     _exit(127);
   }

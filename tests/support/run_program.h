@@ -29,6 +29,10 @@ struct Launch {
   bool ignoreSigpipe = false;
   std::optional<long> stackLimitKiB;         // ulimit -s
   std::optional<long> addressSpaceLimitMiB;  // ulimit -v
+  // Variables added to the program's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // A program still running after this long is ended by SIGALRM, which then shows as its signal.
+  std::optional<unsigned> timeLimitSeconds;
 };
 
 struct Outcome {

@@ -1,0 +1,317 @@
+// Every fault of the surroundings, one at a time: the shim tests/fault_shim.cc, preloaded into
+// the programs, makes the k-th allocation, read, write, open, poll or thread start of a run
+// fail, for every k from 1 until a run makes fewer such calls than k (past the ends of the
+// long list's hundreds of calls, every call 5/4 past the last: see nextCall). Each run must end in
+// one of two ways: exit 0 with exactly the bytes of a run without faults (an EINTR or EAGAIN
+// retried, a thread that could not start done without), or exit 1 with one line "PROG: ..." on
+// standard error and on standard output the start of those bytes, none at all when the fault
+// came before the first write. Never a signal (a crash, std::terminate, a hang ended by the
+// time limit), a second line, or a wrong text.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tests/support/arrangement.h"
+#include "tests/support/run_program.h"
+
+namespace catorder {
+namespace {
+
+using testing::Launch;
+using testing::Outcome;
+using testing::runProgram;
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+
+const Program kPivotcat{"pivotcat", PIVOTCAT_PATH};
+const Program kPaircat{"paircat", PAIRCAT_PATH};
+
+// A list long enough that each step goes onto threads: read (from 2^21 values), sorted by the
+// order keys (the values span too wide a range for the counting sort) and written (9 digits a
+// value are far more than 4 MiB a thread). Made once, in a file that every run reads.
+constexpr std::size_t kThreadedCount = 4'000'000;
+
+class ThreadedListFile {
+ public:
+  ThreadedListFile() {
+    path_ = ::testing::TempDir() + "fault_sweep_" + std::to_string(getpid()) + ".txt";
+    std::mt19937 random(41);
+    std::string text = std::to_string(kThreadedCount) + "\n";
+    for (const std::int32_t value :
+         testing::randomValues(random, kThreadedCount, -999999999, 999999999)) {
+      text += std::to_string(value);
+      text += ' ';
+    }
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ThreadedListFile(const ThreadedListFile&) = delete;
+  ThreadedListFile& operator=(const ThreadedListFile&) = delete;
+  ~ThreadedListFile() { std::remove(path_.c_str()); }
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& threadedListPath() {
+  static const ThreadedListFile file;
+  return file.path();
+}
+
+std::string randomCountedList(std::size_t count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string text = std::to_string(count) + "\n";
+  for (const std::int32_t value : testing::randomValues(random, count, -999999999, 999999999))
+    text += std::to_string(value) + " ";
+  return text;
+}
+
+struct SweepCase {
+  const char* name;
+  Program program;
+  Launch launch;
+  // A long run, whose calls of one kind may run into the hundreds: every call near either end
+  // is failed, and in between the step grows by a quarter each time (see nextCall).
+  bool stepped = false;
+  // Makes the standard input, for a list too long to make whenever the tests are listed.
+  std::string (*makeInput)() = nullptr;
+  // The long list's file is the last FILE operand.
+  bool readsTheLongList = false;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+Launch launchOf(std::vector<std::string> args, std::string input,
+                std::vector<std::pair<std::string, std::string>> files = {}) {
+  Launch launch;
+  launch.args = std::move(args);
+  launch.input = std::move(input);
+  launch.files = std::move(files);
+  return launch;
+}
+
+const std::vector<std::pair<std::string, std::string>> kTwoFiles = {{"a.txt", "3 30 34\n-7 12"},
+                                                                    {"b.txt", "121 5 9 -1 0"}};
+
+// A list sorted on threads (from 2^17 values) but read by one thread while others map its memory
+// (below 2^21 values), and written by one (less than 8 MiB of text).
+std::string mappedAheadList() { return randomCountedList(300'000, 43); }
+
+std::vector<SweepCase> sweepCases() {
+  const std::string shortList = "5\n3 30 34 5 9\n";
+  const std::string anyLength = "5 18446744073709551616 9 -99999999999999999999 0077 121";
+  return {
+      {"PivotcatShortList", kPivotcat, launchOf({}, shortList)},
+      {"PaircatShortList", kPaircat, launchOf({}, shortList)},
+      {"PivotcatOnThreads", kPivotcat, launchOf({"--threads=4"}, ""), true, nullptr, true},
+      {"PivotcatMappedAhead", kPivotcat, launchOf({"--threads=4"}, ""), false, mappedAheadList},
+      {"PivotcatAnyLength", kPivotcat, launchOf({"--any-length"}, anyLength)},
+      {"PaircatAnyLength", kPaircat, launchOf({"--any-length"}, anyLength)},
+      {"PivotcatNoCountTwoFiles", kPivotcat,
+       launchOf({"--no-count", "a.txt", "b.txt"}, "", kTwoFiles)},
+      {"PaircatNoCountTwoFiles", kPaircat,
+       launchOf({"--no-count", "a.txt", "b.txt"}, "", kTwoFiles)},
+      // The passes over 64-bit keys, which take a list of their own.
+      {"PaircatPasses", kPaircat, launchOf({"--wide"}, randomCountedList(1500, 42))},
+  };
+}
+
+// What the shim fails, and how.
+struct Fault {
+  const char* call;
+  std::vector<const char*> errors;
+  // Every read and write refused once first, so that the program waits in poll before each.
+  bool wouldBlock = false;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.call; }
+
+const Fault kMalloc = {"malloc", {"ENOMEM"}};
+const Fault kFaults[] = {
+    kMalloc,
+    {"read", {"EIO", "EINTR", "EAGAIN"}},
+    {"write", {"ENOSPC", "EINTR", "EAGAIN"}},
+    {"open", {"ENOMEM", "EINTR"}},
+    {"poll", {"ENOMEM", "EINTR"}, true},
+    {"thread", {"EAGAIN"}},
+};
+
+// What the shim saw in one run.
+struct Report {
+  bool written = false;  // false when main never returned
+  long calls = 0;
+  bool outputFirst = false;
+};
+
+Report readReport(const std::string& path) {
+  Report report;
+  std::ifstream in(path);
+  std::string calls;
+  std::string outputFirst;
+  if (in >> calls >> outputFirst && calls.starts_with("calls=") &&
+      outputFirst.starts_with("output_first=")) {
+    report.written = true;
+    report.calls = std::stol(calls.substr(6));
+    report.outputFirst = outputFirst.substr(13) == "1";
+  }
+  return report;
+}
+
+class Sweep : public ::testing::TestWithParam<std::tuple<SweepCase, Fault>> {
+ protected:
+  void SetUp() override {
+    const auto& [c, fault] = GetParam();
+    launch_ = c.launch;
+    if (c.makeInput != nullptr) launch_.input = c.makeInput();
+    if (c.readsTheLongList) launch_.args.push_back(threadedListPath());
+    report_ = ::testing::TempDir() + "fault_report_" + std::to_string(getpid());
+    launch_.timeLimitSeconds = 60;
+    launch_.environment = {
+        {"LD_PRELOAD", FAULT_SHIM_PATH}, {"FAULT_CALL", fault.call}, {"FAULT_REPORT", report_}};
+    if (fault.wouldBlock) launch_.environment.emplace_back("FAULT_WOULDBLOCK", "1");
+  }
+  void TearDown() override { std::remove(report_.c_str()); }
+
+  std::pair<Outcome, Report> run(const char* error, long at) {
+    Launch launch = launch_;
+    launch.environment.emplace_back("FAULT_ERRNO", error);
+    launch.environment.emplace_back("FAULT_AT", std::to_string(at));
+    std::remove(report_.c_str());
+    Outcome outcome = runProgram(std::get<0>(GetParam()).program.path, launch);
+    return {std::move(outcome), readReport(report_)};
+  }
+
+  Launch launch_;
+  std::string report_;
+};
+
+// What is wrong with a run; empty when nothing is.
+std::string whatIsWrong(const Outcome& outcome, const Report& report, const std::string& expected,
+                        const std::string& name) {
+  std::ostringstream wrong;
+  if (outcome.signal == SIGALRM) {
+    wrong << "hung";
+  } else if (outcome.signal != 0) {
+    wrong << "ended by signal " << outcome.signal << " (" << strsignal(outcome.signal) << ")";
+  } else if (!report.written) {
+    wrong << "exit " << outcome.exitStatus << " without returning from main";
+  } else if (outcome.exitStatus == 0) {
+    if (outcome.out != expected)
+      wrong << "exit 0 with " << outcome.out.size() << " bytes, not " << expected.size()
+            << " or not the right ones";
+    if (!outcome.err.empty()) wrong << "exit 0 with a message: " << outcome.err;
+  } else if (outcome.exitStatus != 1) {
+    wrong << "exit " << outcome.exitStatus;
+  } else {
+    const std::string& err = outcome.err;
+    const std::string prefix = name + ": ";
+    if (!err.starts_with(prefix) || err.size() <= prefix.size() + 1 || !err.ends_with('\n') ||
+        err.find('\n') != err.size() - 1) {
+      wrong << "exit 1 with standard error '" << err << "'";
+    } else if (!expected.starts_with(outcome.out)) {
+      wrong << "exit 1 (" << err.substr(0, err.size() - 1) << ") with " << outcome.out.size()
+            << " bytes of output that are not the start of the text";
+    } else if (!report.outputFirst && !outcome.out.empty()) {
+      wrong << "exit 1 (" << err.substr(0, err.size() - 1) << ") with " << outcome.out.size()
+            << " bytes of output written after the fault";
+    }
+  }
+  return wrong.str();
+}
+
+// The call to fail after `at`. A stepped sweep fails every one of the first and the last
+// kEveryCallAtTheEnds calls of a run that makes `calls` of them (where the threads start and
+// end, and a step's first and last buffers), and in between every call 5/4 past the last one.
+constexpr long kEveryCallAtTheEnds = 40;
+long nextCall(long at, bool stepped, long calls) {
+  const long tail = calls - kEveryCallAtTheEnds;
+  if (!stepped || at < kEveryCallAtTheEnds || at >= tail) return at + 1;
+  return std::clamp(at * 5 / 4, at + 1, tail);
+}
+
+TEST_P(Sweep, EndsWithTheTextOrOneMessage) {
+  const auto& [c, f] = GetParam();
+  // The text to expect, from a run without the shim, which a run with it and no fault must
+  // agree with.
+  const Outcome plain = runProgram(c.program.path, [&] {
+    Launch launch = launch_;
+    launch.environment.clear();
+    return launch;
+  }());
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  const auto [clean, cleanReport] = run(f.errors.front(), 0);
+  ASSERT_EQ(whatIsWrong(clean, cleanReport, plain.out, c.program.name), "");
+  ASSERT_TRUE(cleanReport.written);
+
+  std::vector<std::string> findings;
+  long runs = 0;
+  for (const char* error : f.errors) {
+    for (long at = 1;; at = nextCall(at, c.stepped, cleanReport.calls)) {
+      const auto [outcome, report] = run(error, at);
+      ++runs;
+      if (report.written && report.calls < at) {
+        // The run made fewer calls than at: it must be a plain success.
+        const std::string wrong = whatIsWrong(outcome, report, plain.out, c.program.name);
+        if (!wrong.empty()) findings.push_back(std::string(error) + " at none: " + wrong);
+        break;
+      }
+      const std::string wrong = whatIsWrong(outcome, report, plain.out, c.program.name);
+      if (!wrong.empty()) {
+        findings.push_back(std::string(f.call) + " " + error + " at call " + std::to_string(at) +
+                           ": " + wrong);
+      }
+      // A run that never reports cannot tell where the calls end: stop well past the clean count.
+      if (!report.written && at > 4 * cleanReport.calls + 100) break;
+    }
+  }
+  ::testing::Test::RecordProperty("runs", static_cast<int>(runs));
+  std::cout << runs << " runs\n";
+  for (const std::string& finding : findings) ADD_FAILURE() << finding;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Sweep,
+                         ::testing::Combine(::testing::ValuesIn(sweepCases()),
+                                            ::testing::ValuesIn(kFaults)),
+                         [](const ::testing::TestParamInfo<Sweep::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).call;
+                         });
+
+// Former bugs.
+const std::tuple<SweepCase, Fault> kFormerBugs[] = {
+    // A helper whose start found no memory (for std::thread's state) left its crew half made:
+    // the helpers already started were joined without being told to end, and the run hung.
+    {{"CrewHelperWithoutMemory", kPivotcat, launchOf({"--threads=3"}, ""), false,
+      [] { return randomCountedList(150'000, 45); }},
+     kMalloc},
+    // A writing thread that found no memory for its buffer ended the run, and the thread before
+    // it wrote its part meanwhile: output from a run whose fault came before the first write.
+    {{"WriterWithoutABuffer", kPivotcat, launchOf({"--threads=8"}, ""), true, nullptr, true},
+     kMalloc},
+};
+
+INSTANTIATE_TEST_SUITE_P(FormerBugs, Sweep, ::testing::ValuesIn(kFormerBugs),
+                         [](const ::testing::TestParamInfo<Sweep::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).call;
+                         });
+
+}  // namespace
+}  // namespace catorder
