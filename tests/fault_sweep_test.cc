@@ -128,8 +128,9 @@ std::vector<SweepCase> sweepCases() {
        launchOf({"--no-count", "a.txt", "b.txt"}, "", kTwoFiles)},
       {"PaircatNoCountTwoFiles", kPaircat,
        launchOf({"--no-count", "a.txt", "b.txt"}, "", kTwoFiles)},
-      // The passes over 64-bit keys, which take a list of their own.
-      {"PaircatPasses", kPaircat, launchOf({"--wide"}, randomCountedList(1500, 42))},
+      // The passes over 64-bit keys, on threads as a pipeline, which take a list of their own.
+      {"PaircatPasses", kPaircat, launchOf({"--threads=4"}, randomCountedList(3000, 42))},
+      {"PivotcatReverseSeparated", kPivotcat, launchOf({"-r", "--separator=, "}, shortList)},
   };
 }
 
