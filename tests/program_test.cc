@@ -598,7 +598,7 @@ TEST(Pivotcat, AnyLengthOnThreadsAsOnOne) {
       values += static_cast<char>('0' + random() % 10);
     // Some values that are equivalent, whose order a separator shows.
     if (i % 50 == 0) values += i % 100 == 0 ? " 12 1212 121212" : " 9 99";
-    count += i % 50 != 0 ? 1 : i % 100 == 0 ? 4 : 3;
+    count += i % 50 != 0 ? 1U : i % 100 == 0 ? 4U : 3U;
     values += i % 10 == 9 ? '\n' : ' ';
   }
   const std::string input = std::to_string(count) + "\n" + values;
