@@ -615,5 +615,32 @@ TEST(BothPrograms, AnyLengthWriteTheReferenceTextForLongLists) {
   EXPECT_TRUE(paircat.out == pivotcat.out);
 }
 
+// Former bugs: inputs that once crashed or misbehaved, run as a user would.
+
+// One bucket of values that share their keys' top bits all the way down nests the radix sort's
+// bucket sorting; its per-level buffers once lived on the stack and overflowed a small one.
+TEST(FormerBugs, NestedBucketsRunUnderASmallStackOnAnyNumberOfThreads) {
+  std::vector<std::int32_t> values = {9, -2147483648};
+  for (int i = 0; i < 25; ++i) values.push_back(1212111212);
+  for (const std::int32_t value :
+       {1210, 1212067232, 1212109838, 1212111170, 1212111211, 121211, 12121112}) {
+    values.push_back(value);
+  }
+  for (std::int32_t value = -131038; value <= -1; ++value) values.push_back(value);
+  ASSERT_EQ(values.size(), 131072U);
+  const std::string expected = testing::arrangedByStrings(values);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--threads=1"}, {"--threads=2"}, {}, {"--threads=64"}}) {
+    Launch launch = withArgs(arguments, input(countedInput(values)));
+    launch.stackLimitKiB = 256;
+    const Outcome outcome = runProgram(kPivotcat.path, launch);
+    const std::string threads = arguments.empty() ? "default" : arguments.front();
+    EXPECT_EQ(outcome.signal, 0) << threads;
+    EXPECT_EQ(outcome.exitStatus, 0) << threads;
+    EXPECT_EQ(outcome.err, "") << threads;
+    EXPECT_TRUE(outcome.out == expected) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace catorder
