@@ -642,5 +642,25 @@ TEST(FormerBugs, NestedBucketsRunUnderASmallStackOnAnyNumberOfThreads) {
   }
 }
 
+// A count that promises a billion values, and a first value that is not one: the threads once
+// mapped the whole list before reading a value, for seconds and gigabytes.
+TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {
+  for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {
+    for (const std::size_t values : {std::size_t{0}, std::size_t{3000000}}) {
+      std::string text = "1073741823 ";
+      for (std::size_t i = 0; i < values; ++i) text += "1 ";
+      const Outcome outcome = runProgram(kPivotcat.path, withArgs({threads}, input(text + "x")));
+      EXPECT_EQ(outcome.exitStatus, 1) << threads;
+      EXPECT_EQ(outcome.err, "pivotcat: value " + std::to_string(values + 1) +
+                                 " of 1073741823 is not an integer: 'x'\n")
+          << threads;
+#ifndef CATORDER_SANITIZE
+      // The values read so far and the buffers: far from the 4 GiB of the whole count.
+      EXPECT_LT(outcome.maxResidentKiB, 128 * 1024) << threads << " " << values;
+#endif
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catorder

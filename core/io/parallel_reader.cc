@@ -37,6 +37,10 @@ constexpr int kMostMappingThreads = 3;
 // Values without a count are kept in chunks of this many until the end, so that growing the
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
+// A counted list grows by at least this many values at a time, its pages mapped on the crew
+// first: in steps that stay ahead of the values, since a count may promise far more values than
+// the input holds (16 MiB).
+constexpr std::size_t kRoomStepValues = std::size_t{1} << 22;
 
 constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
 
@@ -180,7 +184,7 @@ class ParallelReader {
       const Tally tally = tallyBlocks(blocks);
       store(std::min(tally.stop, blocks), tally.total);
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, taken_, cut);
-      if (tally.done) return std::move(values_);
+      if (tally.done) return finish();
       if (failure_) return handOver(cut, taken_);
       if (atEnd) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
@@ -273,10 +277,8 @@ class ParallelReader {
       } catch (const std::bad_alloc&) {
         return false;
       }
-      // Sized by one thread, a long list would take its page faults on that thread alone.
+      // Address space only: the pages are mapped as the values reach them (makeRoom).
       adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
-      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
-      values_.resize(count_);
     }
     windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
     scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
@@ -425,9 +427,23 @@ class ParallelReader {
     return blocks;
   }
 
+  // Grows the counted list to hold at least upTo values, mapping the new pages on the crew (one
+  // thread alone would take their faults one at a time).
+  void makeRoom(std::size_t upTo) {
+    const std::size_t size = values_.size();
+    if (upTo <= size) return;
+    const std::size_t grown = std::min(count_, std::max(upTo, size + kRoomStepValues));
+    prefaultInParallel(values_.data() + size, (grown - size) * sizeof(std::int32_t), *crew_);
+    values_.resize(grown);
+  }
+
   // Copies the first `blocks` blocks' values into the list, total values in all.
   void store(std::size_t blocks, std::size_t total) {
-    if (!rules_.counted) chunks_.reserve(total);
+    if (rules_.counted) {
+      makeRoom(total);
+    } else {
+      chunks_.reserve(total);
+    }
     crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
@@ -440,8 +456,12 @@ class ParallelReader {
     taken_ = total;
   }
 
+  // The list: with a count, the values that the input did not reach are 0.
   std::vector<std::int32_t> finish() {
-    if (rules_.counted) return std::move(values_);
+    if (rules_.counted) {
+      values_.resize(count_);
+      return std::move(values_);
+    }
     std::vector<std::int32_t> values(taken_);
     chunks_.copyTo(values.data(), taken_);
     return values;
