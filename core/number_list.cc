@@ -20,9 +20,12 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   InputFiles input(options.files);
+  std::uint64_t consumed = 0;
   std::vector<std::int32_t> values =
       readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                          listRules(options).read, threadCount(options.threads));
+                          listRules(options).read, threadCount(options.threads), &consumed);
+  // Whatever the number of threads, a seekable standard input is left where the list ends.
+  input.leaveStandardInputAt(consumed);
   n = static_cast<std::int32_t>(values.size());
   d = std::move(values);
 }

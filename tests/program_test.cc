@@ -662,5 +662,37 @@ TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {
   }
 }
 
+// A seekable standard input is left just after the list's last value, as head leaves it, so
+// that the next reader gets the rest; the threads once left it wherever they had read to.
+TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
+  std::string list = std::to_string(kMinParallelReadValues);
+  for (std::size_t i = 0; i < kMinParallelReadValues; ++i) list += "\n1";
+  const std::string rest = "\n2 3 4\n" + std::string(5000000, '5');
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    long long offset;
+  } cases[] = {
+      {{}, list + rest, static_cast<long long>(list.size())},
+      {{}, "3 1 2 3 4 5", 7},
+      {{}, "0 1", 1},
+      {{}, "3 1 2", 5},
+      {{"--strict"}, "3 1 2 3 \n", 9},
+      {{"--no-count"}, "1 2 3 ", 6},
+      {{"a.txt", "-"}, "2 3 4", 1},
+      {{"-", "a.txt"}, "2 3 4", 5},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {
+      std::vector<std::string> arguments = c.args;
+      arguments.emplace_back(threads);
+      const Outcome outcome = runProgram(
+          kPivotcat.path, withFiles({{"a.txt", "2 1"}}, withArgs(arguments, input(c.text))));
+      EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+      EXPECT_EQ(outcome.stdinOffset, c.offset) << c.text.substr(0, 12) << " " << threads;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catorder

@@ -50,10 +50,15 @@ std::size_t InputFiles::read(char* buf, std::size_t size) {
       open();
     }
     const std::size_t got = readSome(fd_, buf, size, what_);
-    if (got > 0) return got;
+    if (got > 0) {
+      given_ += got;
+      if (fd_ == STDIN_FILENO && !ownsFd_) stdinLength_ += got;
+      return got;
+    }
     close();
     if (next_ < names_.size()) {
       buf[0] = '\n';
+      ++given_;
       return 1;
     }
   }
@@ -65,6 +70,9 @@ void InputFiles::open() {
     fd_ = STDIN_FILENO;
     ownsFd_ = false;
     what_ = "read error";
+    stdinStart_ = given_;
+    stdinOffset_ = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    stdinLength_ = 0;
     return;
   }
   what_ = displayName(name);
@@ -75,6 +83,13 @@ void InputFiles::open() {
   if (fd < 0) failWithErrno(what_);
   fd_ = fd;
   ownsFd_ = true;
+}
+
+void InputFiles::leaveStandardInputAt(std::uint64_t consumed) {
+  if (stdinOffset_ < 0 || consumed >= stdinStart_ + stdinLength_) return;
+  const std::uint64_t taken = consumed > stdinStart_ ? consumed - stdinStart_ : 0;
+  static_cast<void>(::lseek(
+      STDIN_FILENO, static_cast<off_t>(stdinOffset_ + static_cast<std::int64_t>(taken)), SEEK_SET));
 }
 
 void InputFiles::close() {

@@ -69,6 +69,11 @@ class ByteStream {
   }
   void advance() { ++next_; }
 
+  // How many bytes of the input have been consumed: read, and not merely peeked at.
+  [[nodiscard]] std::uint64_t position() const {
+    return base_ + static_cast<std::uint64_t>(next_ - block_.get());
+  }
+
   // Reads plain integer items that lie wholly within the block into sink, at most limit of them,
   // and returns how many; stops at the first item that needs the byte-by-byte scan (it may have
   // skipped the whitespace before it). The position stays in a register, as the next item's
@@ -129,6 +134,7 @@ class ByteStream {
 
   bool refill() {
     if (ended_) return false;
+    if (end_ != nullptr) base_ += static_cast<std::uint64_t>(end_ - block_.get());
     const std::size_t got = read_(block_.get(), kReadBlockSize);
     next_ = block_.get();
     end_ = next_ + got;
@@ -140,6 +146,7 @@ class ByteStream {
   std::unique_ptr<char[]> block_;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
+  std::uint64_t base_ = 0;  // the bytes of the blocks before this one
   bool ended_ = false;
 };
 
@@ -363,13 +370,22 @@ std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
   return values;
 }
 
-void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list) {
+std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
+                                     std::uint64_t* consumed) {
+  std::vector<std::int32_t> values;
+  readValuesInto(read, rules, values, consumed);
+  return values;
+}
+
+void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list,
+                    std::uint64_t* consumed) {
   ByteStream in(read);
   if (rules.counted) {
     readCounted(in, rules.strict, list);
   } else {
     list = readUncounted(in, kMaxCount);
   }
+  if (consumed != nullptr) *consumed = in.position();
 }
 
 }  // namespace catorder

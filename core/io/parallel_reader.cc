@@ -68,6 +68,16 @@ std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
   }
 }
 
+// How many bytes of [begin, end) the first `items` items take, up to the end of the last one.
+std::size_t endOfItems(const char* begin, const char* end, std::size_t items) {
+  const char* at = begin;
+  for (; items > 0; --items) {
+    while (at != end && isSpace(*at)) ++at;
+    while (at != end && !isSpace(*at)) ++at;
+  }
+  return static_cast<std::size_t>(at - begin);
+}
+
 // The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
 // each value already taken, the bytes still held from that block on, then the rest, unless the
 // input had ended or a read ahead had failed (which readValues then meets where it would have).
@@ -163,6 +173,9 @@ class ParallelReader {
         threads_(crew != nullptr ? crew->threads() : threads),
         rules_(rules) {}
 
+  // How many bytes of the input the list took, as readValues tells it; set by read.
+  [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
+
   std::vector<std::int32_t> read() {
     std::size_t from = 0;
     if (!readStart(from)) return handOver(0, 0);
@@ -184,10 +197,14 @@ class ParallelReader {
       const Tally tally = tallyBlocks(blocks);
       store(std::min(tally.stop, blocks), tally.total);
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, taken_, cut);
-      if (tally.done) return finish();
+      if (tally.done) {
+        consumed_ = lastValueEnd(tally, from);
+        return finish();
+      }
       if (failure_) return handOver(cut, taken_);
       if (atEnd) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
+        consumed_ = windowStart_ + size_;
         return finish();
       }
       nextWindow(cut);
@@ -207,12 +224,14 @@ class ParallelReader {
 
   static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
   static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
 
   // What a window's blocks give: the values in all, the first block that readValues must read
   // from (the number of blocks when there is none), and whether the list is complete.
   struct Tally {
     std::size_t total = 0;
     std::size_t stop = 0;
+    std::size_t last = kNoBlock;  // the last block that gives values
     bool done = false;
   };
 
@@ -356,15 +375,27 @@ class ParallelReader {
       }
       block.take = take;
       block.at = tally.total;
+      if (take > 0) tally.last = b;
       tally.total += take;
     }
     tally.done = tally.done || (limited() && tally.total == count_);
     return tally;
   }
 
+  // Where in the input the list's last value ends, the window's blocks having completed it; the
+  // window's part began at from.
+  [[nodiscard]] std::uint64_t lastValueEnd(const Tally& tally, std::size_t from) const {
+    if (tally.last == kNoBlock) return windowStart_ + from;
+    const Block& block = blocks_[tally.last];
+    const char* const bytes = windows_[current_].get();
+    return windowStart_ + block.begin +
+           endOfItems(bytes + block.begin, bytes + block.end, block.take);
+  }
+
   // Goes on to the next window, which the carried item starts: the one read ahead, or this one
   // with the carried item moved to its start and read on.
   void nextWindow(std::size_t cut) {
+    windowStart_ += cut;
     if (aheadRead_) {
       current_ = 1 - current_;
       size_ = nextSize_;
@@ -485,13 +516,24 @@ class ParallelReader {
   // readValues reads on from the current window's byte at, with taken values before it.
   std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
                                      std::size_t cut = std::string_view::npos) {
-    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_);
+    std::uint64_t replayed = 0;
+    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_, &replayed);
+    consumed_ = inputAt(at, taken, replayed);
     if (rules_.counted) {
       std::copy_n(values_.begin(), taken, values.begin());
     } else {
       chunks_.copyTo(values.data(), taken);
     }
     return values;
+  }
+
+  // Where in the input a replay from the current window's byte at, with taken values before it,
+  // is after its first `replayed` bytes: the count and the stand-ins are not the input's own.
+  [[nodiscard]] std::uint64_t inputAt(std::size_t at, std::size_t taken,
+                                      std::uint64_t replayed) const {
+    const std::uint64_t head =
+        (countTaken_ ? std::to_string(count_).size() + 1 : 0) + 2 * std::uint64_t{taken};
+    return windowStart_ + at + (replayed > head ? replayed - head : 0);
   }
 
   // readValues reads all of the input, from its start.
@@ -514,7 +556,7 @@ class ParallelReader {
     {
       const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
                                          std::min(threads_ - 1, kMostMappingThreads));
-      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_);
+      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_, &consumed_);
     }
     return std::move(values_);
   }
@@ -537,6 +579,8 @@ class ParallelReader {
   std::size_t nextSize_ = 0;
   std::size_t count_ = 0;
   std::size_t taken_ = 0;
+  std::uint64_t windowStart_ = 0;  // where in the input the current window begins
+  std::uint64_t consumed_ = 0;
   std::exception_ptr failure_;
   std::exception_ptr aheadFailure_;
   const int threads_;
@@ -550,21 +594,27 @@ class ParallelReader {
 
 }  // namespace
 
-std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules,
-                                               Crew& crew) {
-  return readValuesInParallel(read, rules, crew, kWindowBytes);
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
+                                               std::uint64_t* consumed) {
+  return readValuesInParallel(read, rules, crew, kWindowBytes, consumed);
 }
 
-std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules,
-                                              int threads) {
-  if (threads <= 1) return readValues(read, rules);
-  return ParallelReader(read, rules, nullptr, threads, kWindowBytes).read();
+std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules, int threads,
+                                              std::uint64_t* consumed) {
+  if (threads <= 1) return readValues(read, rules, consumed);
+  ParallelReader reader(read, rules, nullptr, threads, kWindowBytes);
+  std::vector<std::int32_t> values = reader.read();
+  if (consumed != nullptr) *consumed = reader.consumed();
+  return values;
 }
 
 std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
-                                               std::size_t windowBytes) {
+                                               std::size_t windowBytes, std::uint64_t* consumed) {
   assert(windowBytes >= 2);
-  return ParallelReader(read, rules, &crew, crew.threads(), windowBytes).read();
+  ParallelReader reader(read, rules, &crew, crew.threads(), windowBytes);
+  std::vector<std::int32_t> values = reader.read();
+  if (consumed != nullptr) *consumed = reader.consumed();
+  return values;
 }
 
 }  // namespace catorder

@@ -27,27 +27,36 @@ const struct {
 };
 
 // Holds the parallel reader to readValues on text, for every rule set, several thread counts
-// and the given window sizes (0: the default).
+// and the given window sizes (0: the default): the same list or error, and on success the same
+// count of bytes taken, which tells where standard input is left.
 void expectSameAsOneThread(const std::string& name, const std::string& text,
                            const std::vector<std::size_t>& windows) {
   // A read that fails after the text must surface where one thread meets it, or not at all.
   for (const bool failing : {false, true}) {
     for (const auto& rules : kRules) {
-      const Outcome expected = outcomeOf(
-          [&] { return readValues(testing::textInPieces(text, 4096, failing), rules.rules); });
+      std::uint64_t expectedConsumed = 0;
+      const Outcome expected = outcomeOf([&] {
+        return readValues(testing::textInPieces(text, 4096, failing), rules.rules,
+                          &expectedConsumed);
+      });
       for (const int threads : {1, 3, 8}) {
         Crew crew(threads);
         for (const std::size_t window : windows) {
+          std::uint64_t consumed = 0;
           const Outcome got = outcomeOf([&] {
             return window == 0 ? readValuesInParallel(testing::textInPieces(text, 65536, failing),
-                                                      rules.rules, crew)
+                                                      rules.rules, crew, &consumed)
                                : readValuesInParallel(testing::textInPieces(text, 3000, failing),
-                                                      rules.rules, crew, window);
+                                                      rules.rules, crew, window, &consumed);
           });
           ASSERT_EQ(got, expected)
               << name << ", " << rules.name << ", " << threads << " threads, window " << window
               << (failing ? ", failing" : "") << ": got '" << got.error << "', want '"
               << expected.error << "'";
+          if (expected.error.empty()) {
+            EXPECT_EQ(consumed, expectedConsumed)
+                << name << ", " << rules.name << ", " << threads << " threads, window " << window;
+          }
         }
       }
     }
