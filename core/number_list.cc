@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 
+#include "core/io/file_reader.h"
 #include "core/io/input_files.h"
 #include "core/io/list_reader.h"
 #include "core/io/parallel_reader.h"
@@ -20,14 +22,21 @@ std::vector<std::int32_t> d;
 
 void readList(const Options& options) {
   InputFiles input(options.files);
-  std::uint64_t consumed = 0;
-  std::vector<std::int32_t> values =
-      readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                          listRules(options).read, threadCount(options.threads), &consumed);
-  // Whatever the number of threads, a seekable standard input is left where the list ends.
-  input.leaveStandardInputAt(consumed);
-  n = static_cast<std::int32_t>(values.size());
-  d = std::move(values);
+  const BlockReader read = [&input](char* buf, std::size_t size) { return input.read(buf, size); };
+  const ReadRules rules = listRules(options).read;
+  const int threads = threadCount(options.threads);
+  // A regular file is read by each thread from its own range; any other input in sequence.
+  const int file = threads > 1 ? input.soleFile() : -1;
+  std::optional<std::vector<std::int32_t>> values;
+  if (file >= 0) values = readFileInRanges(file, file == STDIN_FILENO, read, rules, threads);
+  if (!values) {
+    std::uint64_t consumed = 0;
+    values = readValuesOnThreads(read, rules, threads, &consumed);
+    // Whatever the number of threads, a seekable standard input is left where the list ends.
+    input.leaveStandardInputAt(consumed);
+  }
+  n = static_cast<std::int32_t>(values->size());
+  d = std::move(*values);
 }
 
 void writeList(const Options& options) {

@@ -642,6 +642,41 @@ TEST(FormerBugs, NestedBucketsRunUnderASmallStackOnAnyNumberOfThreads) {
   }
 }
 
+// A regular file long enough to be read in ranges, one a thread, as a FILE operand and as standard
+// input, with and without a line break at its end, and with a bad item in its middle: the bytes
+// and the message of one thread.
+TEST(Pivotcat, ReadsARegularFileInRangesAsOneThreadDoes) {
+  std::mt19937 random(23);
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, std::size_t{1} << 21, -2147483647, 2147483647);
+  const std::string list = countedInput(values);
+  std::string bad = list;
+  bad.insert(bad.size() / 2 + bad.substr(bad.size() / 2).find(' ') + 1, "1x ");
+  const std::string expected = testing::arrangedByStrings(values);
+  for (const auto& [text, plain] :
+       std::vector<std::pair<std::string, bool>>{{list, true},
+                                                 {list + "\n", true},
+                                                 {list.substr(0, list.size() - 1), true},
+                                                 {bad, false}}) {
+    const Outcome one = runProgram(kPivotcat.path, withArgs({"--threads=1"}, input(text)));
+    EXPECT_EQ(one.exitStatus, plain ? 0 : 1);
+    if (plain) {
+      EXPECT_TRUE(one.out == expected);
+    }
+    for (const char* threads : {"--threads=2", "--threads=3", "--threads=64"}) {
+      for (const bool named : {false, true}) {
+        const Outcome outcome =
+            named ? runProgram(kPivotcat.path,
+                               withFiles({{"list.txt", text}}, withArgs({threads, "list.txt"}, {})))
+                  : runProgram(kPivotcat.path, withArgs({threads}, input(text)));
+        EXPECT_EQ(outcome.exitStatus, one.exitStatus) << threads << (named ? " named" : "");
+        EXPECT_EQ(outcome.err, one.err) << threads << (named ? " named" : "");
+        EXPECT_TRUE(outcome.out == one.out) << threads << (named ? " named" : "");
+      }
+    }
+  }
+}
+
 // A count that promises a billion values, and a first value that is not one: the threads once
 // mapped the whole list before reading a value, for seconds and gigabytes.
 TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {

@@ -85,6 +85,12 @@ void InputFiles::open() {
   ownsFd_ = true;
 }
 
+int InputFiles::soleFile() {
+  if (names_.size() != 1) return -1;
+  if (fd_ < 0 && next_ == 0) open();
+  return fd_;
+}
+
 void InputFiles::leaveStandardInputAt(std::uint64_t consumed) {
   if (stdinOffset_ < 0 || consumed >= stdinStart_ + stdinLength_) return;
   const std::uint64_t taken = consumed > stdinStart_ ? consumed - stdinStart_ : 0;

@@ -28,6 +28,11 @@ class InputFiles {
   // Failure("read error: <reason>").
   [[nodiscard]] std::size_t read(char* buf, std::size_t size);
 
+  // The descriptor of the input when it is a single file or standard input alone, opened now as
+  // read would open it (and failing as it would); -1 for several files. read goes on from the
+  // descriptor's offset.
+  [[nodiscard]] int soleFile();
+
   // Sets standard input's offset just after the first `consumed` bytes of the input that read
   // gave, when standard input was read and can seek and those bytes end within or before its
   // part: what the reading took no more than a look at is left for the next reader, as head

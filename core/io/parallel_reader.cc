@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/io/input_text.h"
+#include "core/io/plain_items.h"
 #include "core/threads/prefault.h"
 
 namespace catorder {
@@ -41,93 +42,6 @@ constexpr std::size_t kChunkValues = std::size_t{1} << 18;
 // first: in steps that stay ahead of the values, since a count may promise far more values than
 // the input holds (16 MiB).
 constexpr std::size_t kRoomStepValues = std::size_t{1} << 22;
-
-constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
-
-// Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
-// is not a sign and one to ten digits followed by whitespace or the end. out has room for
-// (end - at + 1) / 2 values: every item takes a digit and the whitespace after it.
-std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
-  std::size_t count = 0;
-  for (;;) {
-    while (at != end && isSpace(*at)) ++at;
-    if (at == end) return count;
-    const bool negative = *at == '-';
-    if (negative || *at == '+') ++at;
-    const char* const digits = at;
-    std::uint64_t magnitude = 0;
-    while (at != end && isDigit(*at) && at - digits <= 10) {
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
-      ++at;
-    }
-    const std::ptrdiff_t length = at - digits;
-    if (length == 0 || length > 10 || (at != end && !isSpace(*at))) return kIrregular;
-    if (magnitude > (std::uint64_t{1} << 31) - (negative ? 0 : 1)) return kIrregular;
-    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
-    out[count++] = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
-  }
-}
-
-// How many bytes of [begin, end) the first `items` items take, up to the end of the last one.
-std::size_t endOfItems(const char* begin, const char* end, std::size_t items) {
-  const char* at = begin;
-  for (; items > 0; --items) {
-    while (at != end && isSpace(*at)) ++at;
-    while (at != end && !isSpace(*at)) ++at;
-  }
-  return static_cast<std::size_t>(at - begin);
-}
-
-// The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
-// each value already taken, the bytes still held from that block on, then the rest, unless the
-// input had ended or a read ahead had failed (which readValues then meets where it would have).
-class Replay {
- public:
-  struct Rest {
-    const BlockReader& read;
-    bool ended;
-    std::exception_ptr failure;
-  };
-
-  Replay(std::string head, std::uint64_t standIns, std::string_view held, std::string_view more,
-         Rest rest)
-      : head_(std::move(head)),
-        standInBytes_(2 * standIns),
-        held_{held, more},
-        rest_(std::move(rest)) {}
-
-  std::size_t operator()(char* buf, std::size_t size) {
-    std::size_t put = 0;
-    if (headAt_ < head_.size()) {
-      const std::size_t n = std::min(size, head_.size() - headAt_);
-      std::memcpy(buf, head_.data() + headAt_, n);
-      headAt_ += n;
-      put += n;
-    }
-    while (put < size && standInBytes_ > 0) {
-      // Stand-ins alternate '0' and ' ', so that a buffer may end between the two.
-      buf[put++] = standInBytes_ % 2 == 0 ? '0' : ' ';
-      --standInBytes_;
-    }
-    for (std::string_view& held : held_) {
-      const std::size_t n = std::min(size - put, held.size());
-      if (n == 0) continue;  // An empty view may have no data to copy from.
-      std::memcpy(buf + put, held.data(), n);
-      held.remove_prefix(n);
-      put += n;
-    }
-    if (put > 0) return put;
-    if (rest_.failure) std::rethrow_exception(rest_.failure);
-    return rest_.ended ? 0 : rest_.read(buf, size);
-  }
-
- private:
-  std::string head_;
-  std::size_t headAt_ = 0;
-  std::uint64_t standInBytes_;
-  std::string_view held_[2];
-  Rest rest_;
-};
 
 // Values without a count, in chunks that never move.
 class Chunks {
@@ -341,7 +255,7 @@ class ParallelReader {
         return;
       }
       Block& block = blocks_[part - (ahead ? 1 : 0)];
-      block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
+      block.count = scanPlainBlock(bytes + block.begin, bytes + block.end, block.values);
     });
     aheadRead_ = ahead;
   }
@@ -357,7 +271,7 @@ class ParallelReader {
         tally.done = true;  // The text after the last value is never read.
         break;
       }
-      if (block.count == kIrregular) {
+      if (block.count == kIrregularBlock) {
         tally.stop = b;
         break;
       }

@@ -2,12 +2,16 @@
 #include "core/io/parallel_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/io/fd_io.h"
+#include "core/io/file_reader.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/text_source.h"
 
@@ -25,6 +29,56 @@ const struct {
     {"strict", {.counted = true, .strict = true}},
     {"no count", {.counted = false, .strict = false}},
 };
+
+// The text in an unlinked file after a few bytes of something else, its offset at the text.
+class TextFile {
+ public:
+  explicit TextFile(const std::string& text) : file_(std::tmpfile()) {
+    const std::string written = "xyz" + text;
+    EXPECT_EQ(pwrite(fd(), written.data(), written.size(), 0),
+              static_cast<ssize_t>(written.size()));
+    EXPECT_EQ(lseek(fd(), kStart, SEEK_SET), kStart);
+  }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile() { std::fclose(file_); }
+
+  static constexpr off_t kStart = 3;
+  [[nodiscard]] int fd() const { return fileno(file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+// Holds the ranged reading of a file to readValues on the same text, on small ranges and reads so
+// that short texts cross many: the same list or error, and the file's offset left where the list
+// ends.
+void expectFileSameAsOneThread(const std::string& name, const std::string& text, ReadRules rules,
+                               const Outcome& expected, std::uint64_t expectedConsumed) {
+  for (const int threads : {2, 5}) {
+    for (const std::size_t readBytes : {std::size_t{7}, std::size_t{4096}}) {
+      const TextFile file(text);
+      const BlockReader read = [&file](char* buf, std::size_t size) {
+        return readSome(file.fd(), buf, size);
+      };
+      bool ranged = true;
+      const Outcome got = outcomeOf([&] {
+        auto values = readFileInRanges(file.fd(), true, read, rules, threads,
+                                       {.minBytes = 1, .readBytes = readBytes, .minValues = 1});
+        ranged = values.has_value();
+        return values ? std::move(*values) : readValues(read, rules);
+      });
+      ASSERT_EQ(got, expected) << name << ", file, " << threads << " threads, reads of "
+                               << readBytes << ": got '" << got.error << "', want '"
+                               << expected.error << "'";
+      if (ranged && expected.error.empty()) {
+        EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR),
+                  TextFile::kStart + static_cast<off_t>(expectedConsumed))
+            << name << ", file, " << threads << " threads, reads of " << readBytes;
+      }
+    }
+  }
+}
 
 // Holds the parallel reader to readValues on text, for every rule set, several thread counts
 // and the given window sizes (0: the default): the same list or error, and on success the same
@@ -59,6 +113,7 @@ void expectSameAsOneThread(const std::string& name, const std::string& text,
           }
         }
       }
+      if (!failing) expectFileSameAsOneThread(name, text, rules.rules, expected, expectedConsumed);
     }
   }
 }
