@@ -689,8 +689,9 @@ TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {
       EXPECT_EQ(outcome.err, "pivotcat: value " + std::to_string(values + 1) +
                                  " of 1073741823 is not an integer: 'x'\n")
           << threads;
-#ifndef CATORDER_SANITIZE
-      // The values read so far and the buffers: far from the 4 GiB of the whole count.
+#if !defined(CATORDER_SANITIZE) && !defined(CATORDER_TSAN)
+      // The values read so far and the buffers: far from the 4 GiB of the whole count (the
+      // sanitizers' shadow memory would add its own).
       EXPECT_LT(outcome.maxResidentKiB, 128 * 1024) << threads << " " << values;
 #endif
     }

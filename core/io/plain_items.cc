@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 
 namespace catorder {
@@ -14,6 +15,16 @@ std::size_t scanPlainItems(const char* at, const char* end, std::int32_t* out, c
     while (at != end && isSpace(*at)) ++at;
     *stop = at;
     if (at == end) return count;
+    if (end - at >= kFastMargin) {
+      const char* after = at;
+      std::int32_t value = 0;
+      if (takeWordInteger(after, value)) {
+        if (!isSpace(*after)) return count;
+        out[count++] = value;
+        at = after;
+        continue;
+      }
+    }
     const bool negative = *at == '-';
     if (negative || *at == '+') ++at;
     const char* const digits = at;
