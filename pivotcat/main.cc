@@ -1,5 +1,6 @@
 #include "core/cli/program.h"
 #include "core/number_list.h"
+#include "core/one_pass.h"
 #include "core/sort/long_key_sort.h"
 #include "core/threads/thread_count.h"
 #include "pivotcat/arrange.h"
@@ -23,6 +24,7 @@ constexpr catorder::Arranger kPivotcat{
                                 catorder::threadCount(options.threads));
         },
     .sortAnyLength = catorder::longKeySort,
+    .arrangeAtOnce = catorder::arrangeFileInOnePass,
 };
 
 }  // namespace

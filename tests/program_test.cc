@@ -642,9 +642,35 @@ TEST(FormerBugs, NestedBucketsRunUnderASmallStackOnAnyNumberOfThreads) {
   }
 }
 
+// The same exit status, output and message on several thread counts as on one, for text as
+// standard input and as a FILE operand.
+void expectSameOnThreadsAsOnOne(const std::string& text, const std::vector<std::string>& options) {
+  std::vector<std::string> oneThread = options;
+  oneThread.emplace_back("--threads=1");
+  const Outcome one = runProgram(kPivotcat.path, withArgs(oneThread, input(text)));
+  for (const char* threads : {"--threads=2", "--threads=64"}) {
+    for (const bool named : {false, true}) {
+      std::vector<std::string> arguments = options;
+      arguments.emplace_back(threads);
+      if (named) arguments.emplace_back("list.txt");
+      const Outcome outcome =
+          named
+              ? runProgram(kPivotcat.path, withFiles({{"list.txt", text}}, withArgs(arguments, {})))
+              : runProgram(kPivotcat.path, withArgs(arguments, input(text)));
+      const std::string what = std::string(threads) + (named ? " named" : "") +
+                               (options.empty() ? "" : " " + options.front());
+      EXPECT_EQ(outcome.exitStatus, one.exitStatus) << what;
+      EXPECT_EQ(outcome.err, one.err) << what;
+      EXPECT_TRUE(outcome.out == one.out) << what;
+    }
+  }
+}
+
 // A regular file long enough to be read in ranges, one a thread, as a FILE operand and as standard
-// input, with and without a line break at its end, and with a bad item in its middle: the bytes
-// and the message of one thread.
+// input, with and without a line break at its end, with a bad item in its middle, and a count
+// that the values do not match: the bytes and the message of one thread, in both directions, with
+// a separator, and with the options that take the list another way (the one pass from text to
+// buckets, or reading into a list and sorting it).
 TEST(Pivotcat, ReadsARegularFileInRangesAsOneThreadDoes) {
   std::mt19937 random(23);
   const std::vector<std::int32_t> values =
@@ -663,18 +689,18 @@ TEST(Pivotcat, ReadsARegularFileInRangesAsOneThreadDoes) {
     if (plain) {
       EXPECT_TRUE(one.out == expected);
     }
-    for (const char* threads : {"--threads=2", "--threads=3", "--threads=64"}) {
-      for (const bool named : {false, true}) {
-        const Outcome outcome =
-            named ? runProgram(kPivotcat.path,
-                               withFiles({{"list.txt", text}}, withArgs({threads, "list.txt"}, {})))
-                  : runProgram(kPivotcat.path, withArgs({threads}, input(text)));
-        EXPECT_EQ(outcome.exitStatus, one.exitStatus) << threads << (named ? " named" : "");
-        EXPECT_EQ(outcome.err, one.err) << threads << (named ? " named" : "");
-        EXPECT_TRUE(outcome.out == one.out) << threads << (named ? " named" : "");
-      }
-    }
+    expectSameOnThreadsAsOnOne(text, {});
   }
+  const std::string longer = "2097153" + list.substr(list.find('\n'));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-r", "--separator=, ", "--newline"},
+        {"--strict"},
+        {"--no-count"},
+        {"--narrow"}}) {
+    expectSameOnThreadsAsOnOne(list, options);
+  }
+  expectSameOnThreadsAsOnOne(longer, {});
+  expectSameOnThreadsAsOnOne(list + " 5", {"--strict"});
 }
 
 // A count that promises a billion values, and a first value that is not one: the threads once

@@ -125,6 +125,7 @@ int run(const Arranger& arranger, int argc, char** argv) {
     writeLongList(list, options);
     return 0;
   }
+  if (arranger.arrangeAtOnce != nullptr && arranger.arrangeAtOnce(options)) return 0;
   readList(options);
   arranger.sort(options);
   writeList(options);

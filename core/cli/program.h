@@ -19,6 +19,9 @@ struct Arranger {
   // Sorts the list of values read with --any-length in place; never fails. Programs that leave
   // it empty take longKeySort.
   void (*sortAnyLength)(LongList& list) = nullptr;
+  // Reads, sorts and writes the list at once where it can, returning false (having written
+  // nothing) where it cannot; programs that leave it empty always read, sort and write in turn.
+  bool (*arrangeAtOnce)(const Options& options) = nullptr;
 };
 
 // The whole program: handles the command line, then reads the list, sorts it and writes it.

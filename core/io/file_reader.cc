@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& 
   return true;
 }
 
+using RangeSink = std::function<void(const std::int32_t* values, std::size_t size)>;
+
 // One thread's part of the file: [begin, end), and what its scan found.
 struct Range {
   std::uint64_t begin = 0;
@@ -75,7 +78,8 @@ struct Range {
 
 // Reads and scans a range, a pread at a time; an item cut by the end of one is carried to the
 // next. Stops at the first item that is not plain, a failed read, or a file that ends early.
-void scanRange(int fd, Range& range, std::size_t readBytes) {
+// take(values, size) takes the values scanned, in order; without it they are kept in the range.
+void scanRange(int fd, Range& range, std::size_t readBytes, const RangeSink* take = nullptr) {
   const auto text = std::make_unique_for_overwrite<char[]>(2 * readBytes);
   const auto scanned = std::make_unique_for_overwrite<std::int32_t[]>(readBytes + 1);
   std::uint64_t at = range.begin;  // the next byte to read
@@ -95,7 +99,12 @@ void scanRange(int fd, Range& range, std::size_t readBytes) {
     }
     const char* stop = nullptr;
     const std::size_t count = scanPlainItems(text.get(), text.get() + cut, scanned.get(), &stop);
-    range.add(scanned.get(), count);
+    if (take == nullptr) {
+      range.add(scanned.get(), count);
+    } else {
+      (*take)(scanned.get(), count);
+      range.count += count;
+    }
     auto lastByte = static_cast<std::size_t>(stop - text.get());
     while (lastByte > 0 && isSpace(text[lastByte - 1])) --lastByte;
     if (count > 0) range.lastEnd = textAt + lastByte;
@@ -276,14 +285,61 @@ class RangeReader {
   std::vector<Range> ranges_;
 };
 
+FileRanges withDefaults(FileRanges sizes) {
+  sizes.minBytes = sizes.minBytes == 0 ? kMinFileBytes : sizes.minBytes;
+  sizes.readBytes = sizes.readBytes == 0 ? kReadBytes : sizes.readBytes;
+  sizes.minValues = sizes.minValues == 0 ? kMinParallelReadValues : sizes.minValues;
+  return sizes;
+}
+
 }  // namespace
+
+struct RangedScan::Parts {
+  std::vector<Range> ranges;
+};
+
+RangedScan::RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes)
+    : fd_(fd), crew_(crew), sizes_(withDefaults(sizes)), parts_(std::make_unique<Parts>()) {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  if (start < 0 || status.st_size - start < static_cast<off_t>(sizes_.minBytes)) return;
+  end_ = static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t from = static_cast<std::uint64_t>(start);
+  if (rules.counted && (!takeCount(fd_, from, count_) || count_ < sizes_.minValues)) return;
+  valuesEnd_ = from;
+  parts_->ranges.resize(static_cast<std::size_t>(crew.threads()));
+  ready_ = cutRanges(fd_, from, end_, parts_->ranges);
+}
+
+RangedScan::~RangedScan() = default;
+
+std::size_t RangedScan::ranges() const { return parts_->ranges.size(); }
+
+std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take) {
+  std::vector<Range>& ranges = parts_->ranges;
+  crew_.forEachPart(ranges.size(), [&](std::size_t k, int /*worker*/) {
+    Range& range = ranges[k];
+    range.count = 0;
+    range.whole = false;
+    const RangeSink sink = [&take, k](const std::int32_t* values, std::size_t size) {
+      take(k, values, size);
+    };
+    scanRange(fd_, range, sizes_.readBytes, &sink);
+  });
+  std::vector<std::size_t> counts;
+  for (const Range& range : ranges) {
+    if (!range.whole) return std::nullopt;
+    counts.push_back(range.count);
+    if (range.count > 0) valuesEnd_ = range.lastEnd;
+  }
+  return counts;
+}
 
 std::optional<std::vector<std::int32_t>> readFileInRanges(int fd, bool stdinFd,
                                                           const BlockReader& read, ReadRules rules,
                                                           int threads, FileRanges sizes) {
-  sizes.minBytes = sizes.minBytes == 0 ? kMinFileBytes : sizes.minBytes;
-  sizes.readBytes = sizes.readBytes == 0 ? kReadBytes : sizes.readBytes;
-  sizes.minValues = sizes.minValues == 0 ? kMinParallelReadValues : sizes.minValues;
+  sizes = withDefaults(sizes);
   std::uint64_t consumed = 0;
   std::optional<std::vector<std::int32_t>> values =
       RangeReader(fd, read, rules, sizes).read(threads, consumed);

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/io/list_reader.h"
+#include "core/threads/crew.h"
 
 namespace catorder {
 
@@ -37,6 +40,43 @@ struct FileRanges {
                                                                         ReadRules rules,
                                                                         int threads,
                                                                         FileRanges sizes = {});
+
+// For a caller that takes the values as they come, without a list of them: a regular file cut
+// into one range a thread of crew, as readFileInRanges cuts it, each range scanned by one thread.
+class RangedScan {
+ public:
+  // Takes the count from fd's offset on and cuts the rest of the file into ranges; reads nothing
+  // through the offset. ready() is false where readFileInRanges would return nullopt.
+  RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes = {});
+  RangedScan(const RangedScan&) = delete;
+  RangedScan& operator=(const RangedScan&) = delete;
+  ~RangedScan();
+
+  [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] std::size_t ranges() const;
+  [[nodiscard]] std::size_t count() const { return count_; }  // 0 without a count
+  [[nodiscard]] std::uint64_t end() const { return end_; }    // the file's size
+  // After a scan: where the last value ends in the file (where the count ends, without values).
+  [[nodiscard]] std::uint64_t valuesEnd() const { return valuesEnd_; }
+
+  // Scans every range on the crew, handing its values in order to take(range, values, size),
+  // from the range's own thread. Returns each range's number of values, or nullopt when any
+  // range holds anything but plain items or could not be read whole (the one-thread reader's
+  // business). May be called again: the file is read again.
+  using Take = std::function<void(std::size_t range, const std::int32_t* values, std::size_t size)>;
+  std::optional<std::vector<std::size_t>> scan(const Take& take);
+
+ private:
+  struct Parts;
+  const int fd_;
+  Crew& crew_;
+  const FileRanges sizes_;
+  std::unique_ptr<Parts> parts_;
+  std::size_t count_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint64_t valuesEnd_ = 0;
+  bool ready_ = false;
+};
 
 }  // namespace catorder
 

@@ -1,0 +1,155 @@
+// core: the programs' frame: the number list and the list of any length, read and written.
+#include "core/one_pass.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/io/fd_io.h"
+#include "core/io/file_reader.h"
+#include "core/io/input_files.h"
+#include "core/io/parallel_writer.h"
+#include "core/order/written_order.h"
+#include "core/sort/radix_sort.h"
+#include "core/threads/crew.h"
+#include "core/threads/prefault.h"
+#include "core/threads/thread_count.h"
+
+namespace catorder {
+namespace {
+
+constexpr int kBucketBits = 12;
+constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+// The values laid out from their keys at a time, for the writer (4 MiB).
+constexpr std::size_t kWriteValues = std::size_t{1} << 20;
+
+std::size_t bucketOf(std::uint64_t key) {
+  return static_cast<std::size_t>(key >> (64 - kBucketBits));
+}
+
+// The keys of the whole list, bucket after bucket, and where each bucket begins.
+struct Buckets {
+  std::unique_ptr<std::uint64_t[]> keys;
+  std::vector<std::size_t> bounds;  // kBuckets + 1
+  std::size_t largest = 0;
+};
+
+// Counts each range's keys by bucket, then scans again and drops each key at its place: the
+// ranges' keys of a bucket in the ranges' order, so the same on any number of threads. nullopt
+// when the list is not plain, its count does not match, or a bucket is too large for the cache.
+std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
+  const std::size_t ranges = scan.ranges();
+  std::vector<std::size_t> next(ranges * kBuckets, 0);
+  const auto counts =
+      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
+        std::size_t* const counted = next.data() + range * kBuckets;
+        for (std::size_t i = 0; i < size; ++i) ++counted[bucketOf(writtenOrderKey(values[i]))];
+      });
+  if (!counts) return std::nullopt;
+  std::size_t total = 0;
+  for (const std::size_t count : *counts) total += count;
+  if (rules.counted ? total != scan.count() : total > static_cast<std::size_t>(kMaxCount)) {
+    return std::nullopt;
+  }
+  Buckets buckets;
+  buckets.bounds.assign(kBuckets + 1, 0);
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    buckets.bounds[b] = at;
+    for (std::size_t range = 0; range < ranges; ++range) {
+      const std::size_t counted = next[range * kBuckets + b];
+      next[range * kBuckets + b] = at;
+      at += counted;
+    }
+    buckets.largest = std::max(buckets.largest, at - buckets.bounds[b]);
+  }
+  buckets.bounds[kBuckets] = at;
+  if (buckets.largest > radix_sort_detail::kBufferKeys) return std::nullopt;
+  buckets.keys = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(total, 1));
+  adviseHugePages(buckets.keys.get(), total * sizeof(std::uint64_t));
+  prefaultInParallel(buckets.keys.get(), total * sizeof(std::uint64_t), crew);
+  std::uint64_t* const keys = buckets.keys.get();
+  const auto again =
+      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
+        std::size_t* const place = next.data() + range * kBuckets;
+        for (std::size_t i = 0; i < size; ++i) {
+          const std::uint64_t key = writtenOrderKey(values[i]);
+          keys[place[bucketOf(key)]++] = key;
+        }
+      });
+  if (again != counts) return std::nullopt;  // the file changed between the scans
+  return buckets;
+}
+
+// Sorts each bucket in place, on the crew's threads, each with a room of its own.
+void sortBuckets(Buckets& buckets, Crew& crew) {
+  std::vector<radix_sort_detail::Room> rooms;
+  rooms.reserve(static_cast<std::size_t>(crew.threads()));
+  for (int i = 0; i < crew.threads(); ++i)
+    rooms.emplace_back(std::max<std::size_t>(buckets.largest, 1));
+  crew.forEachPart(kBuckets, [&](std::size_t b, int worker) {
+    const std::size_t begin = buckets.bounds[b];
+    const std::size_t size = buckets.bounds[b + 1] - begin;
+    if (size < 2) return;
+    const radix_sort_detail::Room& room = rooms[static_cast<std::size_t>(worker)];
+    radix_sort_detail::sortKeys<kOrderKeyDigitBits>(buckets.keys.get() + begin, room.keys(), size,
+                                                    room, 1);
+  });
+}
+
+// Writes the values of the sorted keys, a piece at a time, as one list.
+void writeFromKeys(const Buckets& buckets, const WriteRules& rules, Crew& crew) {
+  const std::size_t total = buckets.bounds[kBuckets];
+  const std::size_t pieceValues = std::min(total, kWriteValues);
+  const auto values =
+      std::make_unique_for_overwrite<std::int32_t[]>(std::max<std::size_t>(pieceValues, 1));
+  const std::size_t slices = static_cast<std::size_t>(crew.threads());
+  for (std::size_t from = 0; from < total; from += kWriteValues) {
+    const std::size_t size = std::min(kWriteValues, total - from);
+    crew.forEachPart(slices, [&](std::size_t slice, int /*worker*/) {
+      for (std::size_t i = size * slice / slices; i < size * (slice + 1) / slices; ++i) {
+        values[i] = valueOfWrittenOrderKey(buckets.keys[from + i]);
+      }
+    });
+    if (from > 0 && !rules.separator.empty()) writeAll(STDOUT_FILENO, rules.separator);
+    WriteRules pieceRules = rules;
+    pieceRules.newline = rules.newline && from + size == total;
+    writeValuesInParallel(STDOUT_FILENO, std::span<const std::int32_t>(values.get(), size),
+                          pieceRules, crew);
+  }
+}
+
+}  // namespace
+
+bool arrangeFileInOnePass(const Options& options) {
+  const int threads = threadCount(options.threads);
+  if (threads < 2 || options.narrow) return false;
+  const ListRules rules = listRules(options);
+  InputFiles input(options.files);
+  const int fd = input.soleFile();
+  if (fd < 0) return false;
+  Crew crew(threads);
+  if (crew.threads() < 2) return false;
+  RangedScan scan(fd, rules.read, crew);
+  if (!scan.ready()) return false;
+  std::optional<Buckets> buckets = fill(scan, rules.read, crew);
+  if (!buckets) return false;
+  // Where one thread leaves standard input: after the last value without --strict, else at the
+  // end that it read to.
+  if (fd == STDIN_FILENO) {
+    const std::uint64_t consumed =
+        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
+    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
+  }
+  sortBuckets(*buckets, crew);
+  writeFromKeys(*buckets, rules.write, crew);
+  return true;
+}
+
+}  // namespace catorder
