@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/io/fd_io.h"
@@ -16,6 +18,7 @@
 #include "core/io/input_files.h"
 #include "core/io/parallel_writer.h"
 #include "core/order/written_order.h"
+#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/prefault.h"
@@ -43,29 +46,62 @@ struct Buckets {
 // Counts each range's keys by bucket, then scans again and drops each key at its place: the
 // ranges' keys of a bucket in the ranges' order, so the same on any number of threads. nullopt
 // when the list is not plain, its count does not match, or a bucket is too large for the cache.
+// The first scan: each range's keys counted by bucket into next, and the list's length and span.
+struct Counted {
+  std::vector<std::size_t> ranges;  // each range's values
+  std::size_t total = 0;
+  std::int32_t low = std::numeric_limits<std::int32_t>::max();
+  std::int32_t high = std::numeric_limits<std::int32_t>::min();
+};
+
+std::optional<Counted> countBuckets(RangedScan& scan, std::vector<std::size_t>& next) {
+  const std::size_t ranges = scan.ranges();
+  std::vector<std::int32_t> lows(ranges, std::numeric_limits<std::int32_t>::max());
+  std::vector<std::int32_t> highs(ranges, std::numeric_limits<std::int32_t>::min());
+  auto counts = scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
+    std::size_t* const counted = next.data() + range * kBuckets;
+    std::int32_t low = lows[range];
+    std::int32_t high = highs[range];
+    for (std::size_t i = 0; i < size; ++i) {
+      ++counted[bucketOf(writtenOrderKey(values[i]))];
+      low = std::min(low, values[i]);
+      high = std::max(high, values[i]);
+    }
+    lows[range] = low;
+    highs[range] = high;
+  });
+  if (!counts) return std::nullopt;
+  Counted counted;
+  for (std::size_t range = 0; range < ranges; ++range) {
+    counted.total += (*counts)[range];
+    counted.low = std::min(counted.low, lows[range]);
+    counted.high = std::max(counted.high, highs[range]);
+  }
+  counted.ranges = std::move(*counts);
+  return counted;
+}
+
 std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
   const std::size_t ranges = scan.ranges();
   std::vector<std::size_t> next(ranges * kBuckets, 0);
-  const auto counts =
-      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
-        std::size_t* const counted = next.data() + range * kBuckets;
-        for (std::size_t i = 0; i < size; ++i) ++counted[bucketOf(writtenOrderKey(values[i]))];
-      });
-  if (!counts) return std::nullopt;
-  std::size_t total = 0;
-  for (const std::size_t count : *counts) total += count;
+  const std::optional<Counted> counted = countBuckets(scan, next);
+  if (!counted) return std::nullopt;
+  const std::size_t total = counted->total;
   if (rules.counted ? total != scan.count() : total > static_cast<std::size_t>(kMaxCount)) {
     return std::nullopt;
   }
+  // A narrow span is the counting sort's, which orders equivalent values its own way (that shows
+  // with a separator).
+  if (total == 0 || countingSortPays(counted->low, counted->high, total)) return std::nullopt;
   Buckets buckets;
   buckets.bounds.assign(kBuckets + 1, 0);
   std::size_t at = 0;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     buckets.bounds[b] = at;
     for (std::size_t range = 0; range < ranges; ++range) {
-      const std::size_t counted = next[range * kBuckets + b];
+      const std::size_t inBucket = next[range * kBuckets + b];
       next[range * kBuckets + b] = at;
-      at += counted;
+      at += inBucket;
     }
     buckets.largest = std::max(buckets.largest, at - buckets.bounds[b]);
   }
@@ -83,7 +119,7 @@ std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
           keys[place[bucketOf(key)]++] = key;
         }
       });
-  if (again != counts) return std::nullopt;  // the file changed between the scans
+  if (again != counted->ranges) return std::nullopt;  // the file changed between the scans
   return buckets;
 }
 
@@ -127,7 +163,7 @@ void writeFromKeys(const Buckets& buckets, const WriteRules& rules, Crew& crew) 
 
 }  // namespace
 
-bool arrangeFileInOnePass(const Options& options) {
+bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   const int threads = threadCount(options.threads);
   if (threads < 2 || options.narrow) return false;
   const ListRules rules = listRules(options);
@@ -136,7 +172,7 @@ bool arrangeFileInOnePass(const Options& options) {
   if (fd < 0) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;
-  RangedScan scan(fd, rules.read, crew);
+  RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;
   std::optional<Buckets> buckets = fill(scan, rules.read, crew);
   if (!buckets) return false;

@@ -2,6 +2,7 @@
 #ifndef CATORDER_CORE_ONE_PASS_H_
 #define CATORDER_CORE_ONE_PASS_H_
 
+#include "core/io/file_reader.h"
 #include "core/options.h"
 
 namespace catorder {
@@ -16,8 +17,9 @@ namespace catorder {
 // not take this path: one thread, input that is not a single regular file of some MiB, anything
 // but a plain count and as many plain values, or keys bunched into buckets too large for the
 // cache; the caller then reads, sorts and writes it as usual. Throws what the reading throws when
-// the file cannot be opened, and Failure on a write error.
-[[nodiscard]] bool arrangeFileInOnePass(const Options& options);
+// the file cannot be opened, and Failure on a write error. sizes: see readFileInRanges (tests
+// make them small, so that short files cross many ranges and reads).
+[[nodiscard]] bool arrangeFileInOnePass(const Options& options, FileRanges sizes = {});
 
 }  // namespace catorder
 

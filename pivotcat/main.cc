@@ -24,7 +24,8 @@ constexpr catorder::Arranger kPivotcat{
                                 catorder::threadCount(options.threads));
         },
     .sortAnyLength = catorder::longKeySort,
-    .arrangeAtOnce = catorder::arrangeFileInOnePass,
+    .arrangeAtOnce =
+        [](const catorder::Options& options) { return catorder::arrangeFileInOnePass(options); },
 };
 
 }  // namespace
