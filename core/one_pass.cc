@@ -81,6 +81,29 @@ std::optional<Counted> countBuckets(RangedScan& scan, std::vector<std::size_t>& 
   return counted;
 }
 
+// The second scan: each key dropped at its range's next place in its bucket. False when the file
+// no longer holds what the first scan counted (it changed between the two): no key goes past its
+// range's places.
+bool placeKeys(RangedScan& scan, std::uint64_t* keys, std::vector<std::size_t>& next,
+               const std::vector<std::size_t>& end, const std::vector<std::size_t>& counts) {
+  std::vector<char> changed(scan.ranges(), 0);
+  const auto again =
+      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
+        std::size_t* const place = next.data() + range * kBuckets;
+        const std::size_t* const last = end.data() + range * kBuckets;
+        for (std::size_t i = 0; i < size; ++i) {
+          const std::uint64_t key = writtenOrderKey(values[i]);
+          const std::size_t b = bucketOf(key);
+          if (place[b] == last[b]) {
+            changed[range] = 1;
+            continue;
+          }
+          keys[place[b]++] = key;
+        }
+      });
+  return again == counts && std::find(changed.begin(), changed.end(), 1) == changed.end();
+}
+
 std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
   const std::size_t ranges = scan.ranges();
   std::vector<std::size_t> next(ranges * kBuckets, 0);
@@ -95,6 +118,8 @@ std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
   if (total == 0 || countingSortPays(counted->low, counted->high, total)) return std::nullopt;
   Buckets buckets;
   buckets.bounds.assign(kBuckets + 1, 0);
+  // Each range's places in each bucket: from next up to end.
+  std::vector<std::size_t> end(ranges * kBuckets, 0);
   std::size_t at = 0;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     buckets.bounds[b] = at;
@@ -102,24 +127,16 @@ std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
       const std::size_t inBucket = next[range * kBuckets + b];
       next[range * kBuckets + b] = at;
       at += inBucket;
+      end[range * kBuckets + b] = at;
     }
     buckets.largest = std::max(buckets.largest, at - buckets.bounds[b]);
   }
   buckets.bounds[kBuckets] = at;
   if (buckets.largest > radix_sort_detail::kBufferKeys) return std::nullopt;
-  buckets.keys = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(total, 1));
+  buckets.keys = std::make_unique_for_overwrite<std::uint64_t[]>(total);
   adviseHugePages(buckets.keys.get(), total * sizeof(std::uint64_t));
   prefaultInParallel(buckets.keys.get(), total * sizeof(std::uint64_t), crew);
-  std::uint64_t* const keys = buckets.keys.get();
-  const auto again =
-      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
-        std::size_t* const place = next.data() + range * kBuckets;
-        for (std::size_t i = 0; i < size; ++i) {
-          const std::uint64_t key = writtenOrderKey(values[i]);
-          keys[place[bucketOf(key)]++] = key;
-        }
-      });
-  if (again != counted->ranges) return std::nullopt;  // the file changed between the scans
+  if (!placeKeys(scan, buckets.keys.get(), next, end, counted->ranges)) return std::nullopt;
   return buckets;
 }
 

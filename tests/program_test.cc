@@ -729,13 +729,21 @@ TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {
 TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
   std::string list = std::to_string(kMinParallelReadValues);
   for (std::size_t i = 0; i < kMinParallelReadValues; ++i) list += "\n1";
-  const std::string rest = "\n2 3 4\n" + std::string(5000000, '5');
+  std::string rest = "\n2 3 4\n";
+  for (int i = 0; i < 2500000; ++i) rest += "5 ";
+  // Values over all the keys, which take the one pass from text to buckets.
+  std::mt19937 random(29);
+  const std::string wide =
+      countedInput(testing::randomValues(random, kMinParallelReadValues, -2147483647, 2147483647));
+  const std::string wideList = wide.substr(0, wide.size() - 1);
   const struct {
     std::vector<std::string> args;
     std::string text;
     long long offset;
   } cases[] = {
       {{}, list + rest, static_cast<long long>(list.size())},
+      {{}, wideList + "\n  \n\t", static_cast<long long>(wideList.size())},
+      {{"--strict"}, wide, static_cast<long long>(wide.size())},
       {{}, "3 1 2 3 4 5", 7},
       {{}, "0 1", 1},
       {{}, "3 1 2", 5},
