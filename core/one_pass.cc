@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kBucketBits = 12;
 constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+// The sample taken from each range before the scans, and the least that tells anything.
+constexpr std::size_t kSampleBytes = std::size_t{16} << 10;
+constexpr std::size_t kMinSample = 256;
 // The values laid out from their keys at a time, for the writer (4 MiB).
 constexpr std::size_t kWriteValues = std::size_t{1} << 20;
 
@@ -140,6 +143,26 @@ std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
   return buckets;
 }
 
+// Whether a sample of the values promises a list that the one pass takes: not one for the
+// counting sort, and not bunched into a few buckets. A look at some KiB, so that a list that
+// goes the usual way is not scanned in full first; the scans themselves decide.
+bool worthAScan(const RangedScan& scan) {
+  const std::vector<std::int32_t> sample = scan.sample(kSampleBytes);
+  if (sample.size() < kMinSample) return true;
+  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
+  const std::uint64_t expected = scan.count() != 0
+                                     ? scan.count()
+                                     : scan.end() / (kSampleBytes * scan.ranges() / sample.size());
+  if (countingSortPays(*low, *high, static_cast<std::size_t>(expected))) return false;
+  std::vector<std::size_t> buckets(kBuckets, 0);
+  std::size_t largest = 0;
+  for (const std::int32_t value : sample) {
+    largest = std::max(largest, ++buckets[bucketOf(writtenOrderKey(value))]);
+  }
+  // The largest bucket's share of the sample, over the whole list, against half a room.
+  return largest * expected <= sample.size() * (radix_sort_detail::kBufferKeys / 2);
+}
+
 // Sorts each bucket in place, on the crew's threads, each with a room of its own.
 void sortBuckets(Buckets& buckets, Crew& crew) {
   std::vector<radix_sort_detail::Room> rooms;
@@ -190,7 +213,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   Crew crew(threads);
   if (crew.threads() < 2) return false;
   RangedScan scan(fd, rules.read, crew, sizes);
-  if (!scan.ready()) return false;
+  if (!scan.ready() || !worthAScan(scan)) return false;
   std::optional<Buckets> buckets = fill(scan, rules.read, crew);
   if (!buckets) return false;
   // Where one thread leaves standard input: after the last value without --strict, else at the

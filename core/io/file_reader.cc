@@ -336,6 +336,26 @@ std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take) {
   return counts;
 }
 
+std::vector<std::int32_t> RangedScan::sample(std::size_t bytes) const {
+  std::vector<std::int32_t> values;
+  const auto text = std::make_unique_for_overwrite<char[]>(bytes);
+  const auto scanned = std::make_unique_for_overwrite<std::int32_t[]>(bytes / 2 + 1);
+  for (const Range& range : parts_->ranges) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes, range.end - range.begin));
+    std::size_t got = 0;
+    if (!readAt(fd_, text.get(), want, range.begin, got)) continue;
+    std::size_t cut = got;
+    if (range.begin + got < range.end) {
+      while (cut > 0 && !isSpace(text[cut - 1])) --cut;
+    }
+    const char* stop = nullptr;
+    const std::size_t count = scanPlainItems(text.get(), text.get() + cut, scanned.get(), &stop);
+    values.insert(values.end(), scanned.get(), scanned.get() + count);
+  }
+  return values;
+}
+
 std::optional<std::vector<std::int32_t>> readFileInRanges(int fd, bool stdinFd,
                                                           const BlockReader& read, ReadRules rules,
                                                           int threads, FileRanges sizes) {

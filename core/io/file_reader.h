@@ -66,6 +66,10 @@ class RangedScan {
   using Take = std::function<void(std::size_t range, const std::int32_t* values, std::size_t size)>;
   std::optional<std::vector<std::size_t>> scan(const Take& take);
 
+  // A sample of the values for a cheap look before a scan: the plain values at the start of each
+  // range, within its first `bytes` bytes.
+  [[nodiscard]] std::vector<std::int32_t> sample(std::size_t bytes) const;
+
  private:
   struct Parts;
   const int fd_;
