@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,22 +28,31 @@
 namespace catorder {
 namespace {
 
-constexpr int kBucketBits = 12;
-constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
 // The sample taken from each range before the scans, and the least that tells anything.
 constexpr std::size_t kSampleBytes = std::size_t{16} << 10;
 constexpr std::size_t kMinSample = 256;
 // The values laid out from their keys at a time, for the writer (4 MiB).
 constexpr std::size_t kWriteValues = std::size_t{1} << 20;
 
-std::size_t bucketOf(std::uint64_t key) {
-  return static_cast<std::size_t>(key >> (64 - kBucketBits));
+// The first digit, the keys' top bits, that makes the buckets: as many bits as keep a bucket of a
+// uniform list near 2048 keys, from 12 (4096 buckets) to 16.
+struct TopDigit {
+  int bits = 12;
+  [[nodiscard]] std::size_t buckets() const { return std::size_t{1} << bits; }
+  [[nodiscard]] std::size_t of(std::uint64_t key) const {
+    return static_cast<std::size_t>(key >> (64 - bits));
+  }
+};
+
+TopDigit topDigitFor(std::uint64_t values) {
+  return {std::clamp(static_cast<int>(std::bit_width(values >> 11)), 12, 16)};
 }
 
 // The keys of the whole list, bucket after bucket, and where each bucket begins.
 struct Buckets {
   std::unique_ptr<std::uint64_t[]> keys;
-  std::vector<std::size_t> bounds;  // kBuckets + 1
+  TopDigit digit;
+  std::vector<std::size_t> bounds;  // digit.buckets() + 1
   std::size_t largest = 0;
 };
 
@@ -57,16 +67,17 @@ struct Counted {
   std::int32_t high = std::numeric_limits<std::int32_t>::min();
 };
 
-std::optional<Counted> countBuckets(RangedScan& scan, std::vector<std::size_t>& next) {
+std::optional<Counted> countBuckets(RangedScan& scan, TopDigit digit,
+                                    std::vector<std::uint32_t>& next) {
   const std::size_t ranges = scan.ranges();
   std::vector<std::int32_t> lows(ranges, std::numeric_limits<std::int32_t>::max());
   std::vector<std::int32_t> highs(ranges, std::numeric_limits<std::int32_t>::min());
   auto counts = scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
-    std::size_t* const counted = next.data() + range * kBuckets;
+    std::uint32_t* const counted = next.data() + range * digit.buckets();
     std::int32_t low = lows[range];
     std::int32_t high = highs[range];
     for (std::size_t i = 0; i < size; ++i) {
-      ++counted[bucketOf(writtenOrderKey(values[i]))];
+      ++counted[digit.of(writtenOrderKey(values[i]))];
       low = std::min(low, values[i]);
       high = std::max(high, values[i]);
     }
@@ -87,16 +98,17 @@ std::optional<Counted> countBuckets(RangedScan& scan, std::vector<std::size_t>& 
 // The second scan: each key dropped at its range's next place in its bucket. False when the file
 // no longer holds what the first scan counted (it changed between the two): no key goes past its
 // range's places.
-bool placeKeys(RangedScan& scan, std::uint64_t* keys, std::vector<std::size_t>& next,
-               const std::vector<std::size_t>& end, const std::vector<std::size_t>& counts) {
+bool placeKeys(RangedScan& scan, TopDigit digit, std::uint64_t* keys,
+               std::vector<std::uint32_t>& next, const std::vector<std::uint32_t>& end,
+               const std::vector<std::size_t>& counts) {
   std::vector<char> changed(scan.ranges(), 0);
   const auto again =
       scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
-        std::size_t* const place = next.data() + range * kBuckets;
-        const std::size_t* const last = end.data() + range * kBuckets;
+        std::uint32_t* const place = next.data() + range * digit.buckets();
+        const std::uint32_t* const last = end.data() + range * digit.buckets();
         for (std::size_t i = 0; i < size; ++i) {
           const std::uint64_t key = writtenOrderKey(values[i]);
-          const std::size_t b = bucketOf(key);
+          const std::size_t b = digit.of(key);
           if (place[b] == last[b]) {
             changed[range] = 1;
             continue;
@@ -107,10 +119,11 @@ bool placeKeys(RangedScan& scan, std::uint64_t* keys, std::vector<std::size_t>& 
   return again == counts && std::find(changed.begin(), changed.end(), 1) == changed.end();
 }
 
-std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
+std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew, TopDigit digit) {
+  const std::size_t count = digit.buckets();
   const std::size_t ranges = scan.ranges();
-  std::vector<std::size_t> next(ranges * kBuckets, 0);
-  const std::optional<Counted> counted = countBuckets(scan, next);
+  std::vector<std::uint32_t> next(ranges * count, 0);
+  const std::optional<Counted> counted = countBuckets(scan, digit, next);
   if (!counted) return std::nullopt;
   const std::size_t total = counted->total;
   if (rules.counted ? total != scan.count() : total > static_cast<std::size_t>(kMaxCount)) {
@@ -120,47 +133,54 @@ std::optional<Buckets> fill(RangedScan& scan, ReadRules rules, Crew& crew) {
   // with a separator).
   if (total == 0 || countingSortPays(counted->low, counted->high, total)) return std::nullopt;
   Buckets buckets;
-  buckets.bounds.assign(kBuckets + 1, 0);
+  buckets.digit = digit;
+  buckets.bounds.assign(count + 1, 0);
   // Each range's places in each bucket: from next up to end.
-  std::vector<std::size_t> end(ranges * kBuckets, 0);
+  std::vector<std::uint32_t> end(ranges * count, 0);
   std::size_t at = 0;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
+  for (std::size_t b = 0; b < count; ++b) {
     buckets.bounds[b] = at;
     for (std::size_t range = 0; range < ranges; ++range) {
-      const std::size_t inBucket = next[range * kBuckets + b];
-      next[range * kBuckets + b] = at;
+      const std::uint32_t inBucket = next[range * count + b];
+      next[range * count + b] = static_cast<std::uint32_t>(at);
       at += inBucket;
-      end[range * kBuckets + b] = at;
+      end[range * count + b] = static_cast<std::uint32_t>(at);
     }
     buckets.largest = std::max(buckets.largest, at - buckets.bounds[b]);
   }
-  buckets.bounds[kBuckets] = at;
+  buckets.bounds[count] = at;
   if (buckets.largest > radix_sort_detail::kBufferKeys) return std::nullopt;
   buckets.keys = std::make_unique_for_overwrite<std::uint64_t[]>(total);
   adviseHugePages(buckets.keys.get(), total * sizeof(std::uint64_t));
   prefaultInParallel(buckets.keys.get(), total * sizeof(std::uint64_t), crew);
-  if (!placeKeys(scan, buckets.keys.get(), next, end, counted->ranges)) return std::nullopt;
+  if (!placeKeys(scan, digit, buckets.keys.get(), next, end, counted->ranges)) return std::nullopt;
   return buckets;
 }
 
 // Whether a sample of the values promises a list that the one pass takes: not one for the
 // counting sort, and not bunched into a few buckets. A look at some KiB, so that a list that
 // goes the usual way is not scanned in full first; the scans themselves decide.
-bool worthAScan(const RangedScan& scan) {
+// Returns the first digit for the list, from its expected length.
+std::optional<TopDigit> worthAScan(const RangedScan& scan) {
   const std::vector<std::int32_t> sample = scan.sample(kSampleBytes);
-  if (sample.size() < kMinSample) return true;
-  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
-  const std::uint64_t expected = scan.count() != 0
+  // Without a count, the length is judged by the sample's bytes a value.
+  const std::uint64_t expected = scan.count() != 0 || sample.empty()
                                      ? scan.count()
-                                     : scan.end() / (kSampleBytes * scan.ranges() / sample.size());
-  if (countingSortPays(*low, *high, static_cast<std::size_t>(expected))) return false;
-  std::vector<std::size_t> buckets(kBuckets, 0);
+                                     : scan.end() * sample.size() / (kSampleBytes * scan.ranges());
+  const TopDigit digit = topDigitFor(expected);
+  if (sample.size() < kMinSample) return digit;
+  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
+  if (countingSortPays(*low, *high, static_cast<std::size_t>(expected))) return std::nullopt;
+  std::vector<std::size_t> buckets(digit.buckets(), 0);
   std::size_t largest = 0;
   for (const std::int32_t value : sample) {
-    largest = std::max(largest, ++buckets[bucketOf(writtenOrderKey(value))]);
+    largest = std::max(largest, ++buckets[digit.of(writtenOrderKey(value))]);
   }
   // The largest bucket's share of the sample, over the whole list, against half a room.
-  return largest * expected <= sample.size() * (radix_sort_detail::kBufferKeys / 2);
+  if (largest * expected > sample.size() * (radix_sort_detail::kBufferKeys / 2)) {
+    return std::nullopt;
+  }
+  return digit;
 }
 
 // Sorts each bucket in place, on the crew's threads, each with a room of its own.
@@ -169,7 +189,7 @@ void sortBuckets(Buckets& buckets, Crew& crew) {
   rooms.reserve(static_cast<std::size_t>(crew.threads()));
   for (int i = 0; i < crew.threads(); ++i)
     rooms.emplace_back(std::max<std::size_t>(buckets.largest, 1));
-  crew.forEachPart(kBuckets, [&](std::size_t b, int worker) {
+  crew.forEachPart(buckets.digit.buckets(), [&](std::size_t b, int worker) {
     const std::size_t begin = buckets.bounds[b];
     const std::size_t size = buckets.bounds[b + 1] - begin;
     if (size < 2) return;
@@ -181,7 +201,7 @@ void sortBuckets(Buckets& buckets, Crew& crew) {
 
 // Writes the values of the sorted keys, a piece at a time, as one list.
 void writeFromKeys(const Buckets& buckets, const WriteRules& rules, Crew& crew) {
-  const std::size_t total = buckets.bounds[kBuckets];
+  const std::size_t total = buckets.bounds.back();
   const std::size_t pieceValues = std::min(total, kWriteValues);
   const auto values =
       std::make_unique_for_overwrite<std::int32_t[]>(std::max<std::size_t>(pieceValues, 1));
@@ -213,8 +233,10 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   Crew crew(threads);
   if (crew.threads() < 2) return false;
   RangedScan scan(fd, rules.read, crew, sizes);
-  if (!scan.ready() || !worthAScan(scan)) return false;
-  std::optional<Buckets> buckets = fill(scan, rules.read, crew);
+  if (!scan.ready()) return false;
+  const std::optional<TopDigit> digit = worthAScan(scan);
+  if (!digit) return false;
+  std::optional<Buckets> buckets = fill(scan, rules.read, crew, *digit);
   if (!buckets) return false;
   // Where one thread leaves standard input: after the last value without --strict, else at the
   // end that it read to.
