@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "core/io/fd_io.h"
+#include "core/io/file_reader.h"
 #include "core/io/input_files.h"
 #include "core/io/list_reader.h"
 #include "core/io/parallel_reader.h"
@@ -24,11 +26,20 @@ void readList(const Options& options) {
   // With one thread, none reads ahead: on one thread a pipe's reads cost only a few per cent
   // (measured at 10^7 values), not worth a second thread.
   InputFiles input(options.files, threads > 1);
-  std::vector<std::int32_t> values =
-      readValuesOnThreads([&input](char* buf, std::size_t size) { return input.read(buf, size); },
-                          listRules(options).read, threads);
-  n = static_cast<std::int32_t>(values.size());
-  d = std::move(values);
+  const BlockReader read = [&input](char* buf, std::size_t size) { return input.read(buf, size); };
+  const ReadRules rules = listRules(options).read;
+  // A regular file is read by each thread from its own range; any other input in sequence.
+  const int file = threads > 1 ? input.soleFile() : -1;
+  std::optional<std::vector<std::int32_t>> values;
+  if (file >= 0) values = readFileInRanges(file, file == STDIN_FILENO, read, rules, threads);
+  if (!values) {
+    std::uint64_t consumed = 0;
+    values = readValuesOnThreads(read, rules, threads, &consumed);
+    // Whatever the number of threads, a seekable standard input is left where the list ends.
+    input.leaveStandardInputAt(consumed);
+  }
+  n = static_cast<std::int32_t>(values->size());
+  d = std::move(*values);
 }
 
 void writeList(const Options& options) {

@@ -49,12 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    catorder::Crew(4)};
   using catorder::testing::outcomeOf;
   using catorder::testing::textInPieces;
-  const catorder::testing::ReadOutcome expected =
-      outcomeOf([&] { return catorder::readValues(textInPieces(input, 4096), rules); });
+  std::uint64_t expectedConsumed = 0;
+  const catorder::testing::ReadOutcome expected = outcomeOf(
+      [&] { return catorder::readValues(textInPieces(input, 4096), rules, &expectedConsumed); });
+  std::uint64_t consumed = 0;
   const catorder::testing::ReadOutcome got = outcomeOf([&] {
     return catorder::readValuesInParallel(textInPieces(input, piece), rules, crews[threads - 1],
-                                          window);
+                                          window, &consumed);
   });
   check(got == expected);
+  // Where the list ends in the input, which is where standard input is left.
+  check(!expected.error.empty() || consumed == expectedConsumed);
   return 0;
 }

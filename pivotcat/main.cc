@@ -1,5 +1,6 @@
 #include "core/cli/program.h"
 #include "core/number_list.h"
+#include "core/one_pass.h"
 #include "core/sort/long_key_sort.h"
 #include "core/threads/thread_count.h"
 #include "pivotcat/arrange.h"
@@ -26,6 +27,8 @@ constexpr catorder::Arranger kPivotcat{
         [](catorder::LongList& list, const catorder::Options& options) {
           catorder::longKeySort(list, catorder::threadCount(options.threads));
         },
+    .arrangeAtOnce =
+        [](const catorder::Options& options) { return catorder::arrangeFileInOnePass(options); },
 };
 
 }  // namespace

@@ -2,15 +2,21 @@
 // and by default (the wide comparison) for every input; pivotcat's radix sort must write what its
 // partition sort does. All of it in both directions: largest first, and the reverse order.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/number_list.h"
+#include "core/one_pass.h"
 #include "core/order/written_order.h"
+#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
@@ -154,6 +160,69 @@ TEST_P(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   for (std::int32_t& value : any) value = testing::valueOfAnyLength(random);
   EXPECT_TRUE(byPivotcat(any, true, 4) == byPivotcat(any, true));
   EXPECT_TRUE(byPivotcat(any, true, 4) == expected(any));
+}
+
+// What arrangeFileInOnePass writes for values in a counted file, or "declined".
+std::string byOnePass(const std::vector<std::int32_t>& values, Options options, FileRanges sizes) {
+  std::string text = std::to_string(values.size()) + "\n";
+  for (const std::int32_t value : values) text += std::to_string(value) + " ";
+  // A name of its own: the tests of the two directions may run at once.
+  std::string path = ::testing::TempDir() + "one_pass_list_XXXXXX";
+  const int list = mkstemp(path.data());
+  EXPECT_GE(list, 0);
+  EXPECT_EQ(write(list, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(list);
+  options.files = {path};
+  std::FILE* const out = std::tmpfile();
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fileno(out), STDOUT_FILENO);
+  const bool taken = arrangeFileInOnePass(options, sizes);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::string written(static_cast<std::size_t>(lseek(fileno(out), 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(fileno(out), written.data(), written.size(), 0),
+            static_cast<ssize_t>(written.size()));
+  std::fclose(out);
+  std::remove(path.c_str());
+  return taken ? written : "declined";
+}
+
+TEST_P(CrossCheck, OnePassFromTextToBucketsWritesWhatTheReferenceWrites) {
+  // Files cut into many ranges and read a few bytes at a time (just more than the longest item);
+  // every 32-bit value, ten-digit ones
+  // among them, with a separator and a line break too.
+  std::mt19937 random(21);
+  for (int round = 0; round < 40; ++round) {
+    const auto size = static_cast<std::size_t>(round < 30 ? round + 1 : 3000);
+    std::vector<std::int32_t> values(size);
+    for (std::int32_t& value : values) value = testing::valueOfAnyLength(random);
+    if (round % 4 == 1) {
+      // Many equivalent values, whose order shows with a separator, over a wide span.
+      const std::vector<std::int32_t> family = {1,  11, 111,  9,  99,         999,
+                                                12, 0,  1212, -1, 2000000000, -2000000000};
+      std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
+      for (std::int32_t& value : values) value = family[pick(random)];
+    }
+    Options options;
+    options.threads = round % 2 == 0 ? 3 : 8;
+    const FileRanges sizes{
+        .minBytes = 1, .readBytes = round % 3 == 0 ? 4096U : 16U, .minValues = 1};
+    // A narrow span is left to the counting sort.
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (countingSortPays(*low, *high, size)) {
+      EXPECT_EQ(byOnePass(values, options, sizes), "declined") << "size " << size;
+      continue;
+    }
+    EXPECT_EQ(byOnePass(values, options, sizes), expected(values)) << "size " << size;
+    options.separator = ", ";
+    options.newline = true;
+    // With a separator the order of equivalent values shows: it is the one-thread sort's.
+    std::vector<std::int32_t> sorted = values;
+    arrangeList(sorted, true);
+    EXPECT_EQ(byOnePass(values, options, sizes),
+              joinedText(sorted, WriteRules{.separator = ", ", .newline = true}))
+        << "size " << size << ", separator";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, CrossCheck,

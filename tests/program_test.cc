@@ -809,5 +809,154 @@ TEST(BothPrograms, AnyLengthWriteTheReferenceTextForLongLists) {
   EXPECT_TRUE(paircat.out == pivotcat.out);
 }
 
+// Former bugs: inputs that once crashed or misbehaved, run as a user would.
+
+// One bucket of values that share their keys' top bits all the way down nests the radix sort's
+// bucket sorting; its per-level buffers once lived on the stack and overflowed a small one.
+TEST(FormerBugs, NestedBucketsRunUnderASmallStackOnAnyNumberOfThreads) {
+  std::vector<std::int32_t> values = {9, -2147483648};
+  for (int i = 0; i < 25; ++i) values.push_back(1212111212);
+  for (const std::int32_t value :
+       {1210, 1212067232, 1212109838, 1212111170, 1212111211, 121211, 12121112}) {
+    values.push_back(value);
+  }
+  for (std::int32_t value = -131038; value <= -1; ++value) values.push_back(value);
+  ASSERT_EQ(values.size(), 131072U);
+  const std::string expected = testing::arrangedByStrings(values);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--threads=1"}, {"--threads=2"}, {}, {"--threads=64"}}) {
+    Launch launch = withArgs(arguments, input(countedInput(values)));
+    launch.stackLimitKiB = 256;
+    const Outcome outcome = runProgram(kPivotcat.path, launch);
+    const std::string threads = arguments.empty() ? "default" : arguments.front();
+    EXPECT_EQ(outcome.signal, 0) << threads;
+    EXPECT_EQ(outcome.exitStatus, 0) << threads;
+    EXPECT_EQ(outcome.err, "") << threads;
+    EXPECT_TRUE(outcome.out == expected) << threads;
+  }
+}
+
+// The same exit status, output and message on several thread counts as on one, for text as
+// standard input and as a FILE operand.
+void expectSameOnThreadsAsOnOne(const std::string& text, const std::vector<std::string>& options) {
+  std::vector<std::string> oneThread = options;
+  oneThread.emplace_back("--threads=1");
+  const Outcome one = runProgram(kPivotcat.path, withArgs(oneThread, input(text)));
+  for (const char* threads : {"--threads=2", "--threads=64"}) {
+    for (const bool named : {false, true}) {
+      std::vector<std::string> arguments = options;
+      arguments.emplace_back(threads);
+      if (named) arguments.emplace_back("list.txt");
+      const Outcome outcome =
+          named
+              ? runProgram(kPivotcat.path, withFiles({{"list.txt", text}}, withArgs(arguments, {})))
+              : runProgram(kPivotcat.path, withArgs(arguments, input(text)));
+      const std::string what = std::string(threads) + (named ? " named" : "") +
+                               (options.empty() ? "" : " " + options.front());
+      EXPECT_EQ(outcome.exitStatus, one.exitStatus) << what;
+      EXPECT_EQ(outcome.err, one.err) << what;
+      EXPECT_TRUE(outcome.out == one.out) << what;
+    }
+  }
+}
+
+// A regular file long enough to be read in ranges, one a thread, as a FILE operand and as standard
+// input, with and without a line break at its end, with a bad item in its middle, and a count
+// that the values do not match: the bytes and the message of one thread, in both directions, with
+// a separator, and with the options that take the list another way (the one pass from text to
+// buckets, or reading into a list and sorting it).
+TEST(Pivotcat, ReadsARegularFileInRangesAsOneThreadDoes) {
+  std::mt19937 random(23);
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, std::size_t{1} << 21, -2147483647, 2147483647);
+  const std::string list = countedInput(values);
+  std::string bad = list;
+  bad.insert(bad.size() / 2 + bad.substr(bad.size() / 2).find(' ') + 1, "1x ");
+  const std::string expected = testing::arrangedByStrings(values);
+  for (const auto& [text, plain] :
+       std::vector<std::pair<std::string, bool>>{{list, true},
+                                                 {list + "\n", true},
+                                                 {list.substr(0, list.size() - 1), true},
+                                                 {bad, false}}) {
+    const Outcome one = runProgram(kPivotcat.path, withArgs({"--threads=1"}, input(text)));
+    EXPECT_EQ(one.exitStatus, plain ? 0 : 1);
+    if (plain) {
+      EXPECT_TRUE(one.out == expected);
+    }
+    expectSameOnThreadsAsOnOne(text, {});
+  }
+  const std::string longer = "2097153" + list.substr(list.find('\n'));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-r", "--separator=, ", "--newline"},
+        {"--strict"},
+        {"--no-count"},
+        {"--narrow"}}) {
+    expectSameOnThreadsAsOnOne(list, options);
+  }
+  expectSameOnThreadsAsOnOne(longer, {});
+  expectSameOnThreadsAsOnOne(list + " 5", {"--strict"});
+}
+
+// A count that promises a billion values, and a first value that is not one: the threads once
+// mapped the whole list before reading a value, for seconds and gigabytes.
+TEST(FormerBugs, ALongCountTakesMemoryOnlyAsValuesArrive) {
+  for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {
+    for (const std::size_t values : {std::size_t{0}, std::size_t{3000000}}) {
+      std::string text = "1073741823 ";
+      for (std::size_t i = 0; i < values; ++i) text += "1 ";
+      const Outcome outcome = runProgram(kPivotcat.path, withArgs({threads}, input(text + "x")));
+      EXPECT_EQ(outcome.exitStatus, 1) << threads;
+      EXPECT_EQ(outcome.err, "pivotcat: value " + std::to_string(values + 1) +
+                                 " of 1073741823 is not an integer: 'x'\n")
+          << threads;
+#if !defined(CATORDER_SANITIZE) && !defined(CATORDER_TSAN)
+      // The values read so far and the buffers: far from the 4 GiB of the whole count (the
+      // sanitizers' shadow memory would add its own).
+      EXPECT_LT(outcome.maxResidentKiB, 128 * 1024) << threads << " " << values;
+#endif
+    }
+  }
+}
+
+// A seekable standard input is left just after the list's last value, as head leaves it, so
+// that the next reader gets the rest; the threads once left it wherever they had read to.
+TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
+  std::string list = std::to_string(kMinParallelReadValues);
+  for (std::size_t i = 0; i < kMinParallelReadValues; ++i) list += "\n1";
+  std::string rest = "\n2 3 4\n";
+  for (int i = 0; i < 2500000; ++i) rest += "5 ";
+  // Values over all the keys, which take the one pass from text to buckets.
+  std::mt19937 random(29);
+  const std::string wide =
+      countedInput(testing::randomValues(random, kMinParallelReadValues, -2147483647, 2147483647));
+  const std::string wideList = wide.substr(0, wide.size() - 1);
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    long long offset;
+  } cases[] = {
+      {{}, list + rest, static_cast<long long>(list.size())},
+      {{}, wideList + "\n  \n\t", static_cast<long long>(wideList.size())},
+      {{"--strict"}, wide, static_cast<long long>(wide.size())},
+      {{}, "3 1 2 3 4 5", 7},
+      {{}, "0 1", 1},
+      {{}, "3 1 2", 5},
+      {{"--strict"}, "3 1 2 3 \n", 9},
+      {{"--no-count"}, "1 2 3 ", 6},
+      {{"a.txt", "-"}, "2 3 4", 1},
+      {{"-", "a.txt"}, "2 3 4", 5},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {
+      std::vector<std::string> arguments = c.args;
+      arguments.emplace_back(threads);
+      const Outcome outcome = runProgram(
+          kPivotcat.path, withFiles({{"a.txt", "2 1"}}, withArgs(arguments, input(c.text))));
+      EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+      EXPECT_EQ(outcome.stdinOffset, c.offset) << c.text.substr(0, 12) << " " << threads;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catorder

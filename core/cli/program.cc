@@ -136,6 +136,7 @@ int run(const Arranger& arranger, int argc, char** argv) {
     }
     return 0;
   }
+  if (arranger.arrangeAtOnce != nullptr && arranger.arrangeAtOnce(options)) return 0;
   readList(options);
   try {
     arranger.sort(options);

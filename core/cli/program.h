@@ -19,6 +19,9 @@ struct Arranger {
   // Sorts the list of values read with --any-length in place as the options ask; never fails.
   // Programs that leave it empty take longKeySort on the run's threads.
   void (*sortAnyLength)(LongList& list, const Options& options) = nullptr;
+  // Reads, sorts and writes the list at once where it can, returning false (having written
+  // nothing) where it cannot; programs that leave it empty always read, sort and write in turn.
+  bool (*arrangeAtOnce)(const Options& options) = nullptr;
 };
 
 // The whole program: handles the command line, then reads the list, sorts it and writes it.

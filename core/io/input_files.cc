@@ -53,10 +53,15 @@ std::size_t InputFiles::read(char* buf, std::size_t size) {
       open();
     }
     const std::size_t got = ahead_ ? ahead_->read(buf, size) : readSome(fd_, buf, size, what_);
-    if (got > 0) return got;
+    if (got > 0) {
+      given_ += got;
+      if (fd_ == STDIN_FILENO && !ownsFd_) stdinLength_ += got;
+      return got;
+    }
     close();
     if (next_ < names_.size()) {
       buf[0] = '\n';
+      ++given_;
       return 1;
     }
   }
@@ -68,6 +73,9 @@ void InputFiles::open() {
     fd_ = STDIN_FILENO;
     ownsFd_ = false;
     what_ = "read error";
+    stdinStart_ = given_;
+    stdinOffset_ = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    stdinLength_ = 0;
     startReading();
     return;
   }
@@ -88,6 +96,19 @@ void InputFiles::startReading() {
   ahead_ = ReadAhead::start(fd_, [fd = fd_, what = what_](char* buf, std::size_t size) {
     return readSome(fd, buf, size, what);
   });
+}
+
+int InputFiles::soleFile() {
+  if (names_.size() != 1) return -1;
+  if (fd_ < 0 && next_ == 0) open();
+  return fd_;
+}
+
+void InputFiles::leaveStandardInputAt(std::uint64_t consumed) {
+  if (stdinOffset_ < 0 || consumed >= stdinStart_ + stdinLength_) return;
+  const std::uint64_t taken = consumed > stdinStart_ ? consumed - stdinStart_ : 0;
+  static_cast<void>(::lseek(
+      STDIN_FILENO, static_cast<off_t>(stdinOffset_ + static_cast<std::int64_t>(taken)), SEEK_SET));
 }
 
 void InputFiles::close() {

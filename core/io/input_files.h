@@ -3,6 +3,7 @@
 #define CATORDER_CORE_IO_INPUT_FILES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ class InputFiles {
   // Failure("read error: <reason>").
   [[nodiscard]] std::size_t read(char* buf, std::size_t size);
 
+  // The descriptor of the input when it is a single file or standard input alone, opened now as
+  // read would open it (and failing as it would); -1 for several files. read goes on from the
+  // descriptor's offset.
+  [[nodiscard]] int soleFile();
+
+  // Sets standard input's offset just after the first `consumed` bytes of the input that read
+  // gave, when standard input was read and can seek and those bytes end within or before its
+  // part: what the reading took no more than a look at is left for the next reader, as head
+  // leaves it. Does nothing otherwise, nor on failure.
+  void leaveStandardInputAt(std::uint64_t consumed);
+
  private:
   void open();
   void startReading();
@@ -45,6 +57,12 @@ class InputFiles {
   std::string what_;      // how messages name the file being read
   bool readAhead_;
   std::unique_ptr<ReadAhead> ahead_;  // the file being read, read ahead
+  // The bytes read gave, and standard input's last part of them: where it began among them,
+  // its offset then (-1 when it cannot seek), and its length.
+  std::uint64_t given_ = 0;
+  std::uint64_t stdinStart_ = 0;
+  std::int64_t stdinOffset_ = -1;
+  std::uint64_t stdinLength_ = 0;
 };
 
 }  // namespace catorder

@@ -59,8 +59,16 @@ class InputError : public Failure {
 
 // As readValues(read, rules), into list. With a count, list's own storage holds the values when
 // it has room for them, so that a caller may prepare it (core/threads/prefault.h); what list held
-// before is dropped.
-void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list);
+// before is dropped. consumed, when given, is set as by the readValues below.
+void readValuesInto(const BlockReader& read, ReadRules rules, std::vector<std::int32_t>& list,
+                    std::uint64_t* consumed = nullptr);
+
+// As readValues(read, rules), and sets consumed to how many bytes of the input the list took:
+// with a count and without rules.strict, up to the end of the last value's text (of the count's,
+// for the count 0), or all of the input that was read when it ended before; otherwise all of it.
+// A caller may give back to the input what was read beyond that.
+[[nodiscard]] std::vector<std::int32_t> readValues(const BlockReader& read, ReadRules rules,
+                                                   std::uint64_t* consumed);
 
 // As above, with at most maxValues values in a list without a count, so that tests can reach the
 // limit.

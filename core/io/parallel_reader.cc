@@ -14,6 +14,7 @@
 
 #include "core/base/failure.h"
 #include "core/io/input_text.h"
+#include "core/io/plain_items.h"
 #include "core/threads/prefault.h"
 
 namespace catorder {
@@ -38,83 +39,10 @@ constexpr int kMostMappingThreads = 3;
 // Values without a count are kept in chunks of this many until the end, so that growing the
 // list never copies it.
 constexpr std::size_t kChunkValues = std::size_t{1} << 18;
-
-constexpr std::size_t kIrregular = std::numeric_limits<std::size_t>::max();
-
-// Scans the items of [at, end) into out and returns how many; kIrregular at the first item that
-// is not a sign and one to ten digits followed by whitespace or the end. out has room for
-// (end - at + 1) / 2 values: every item takes a digit and the whitespace after it.
-std::size_t scanBlock(const char* at, const char* end, std::int32_t* out) {
-  std::size_t count = 0;
-  for (;;) {
-    while (at != end && isSpace(*at)) ++at;
-    if (at == end) return count;
-    const bool negative = *at == '-';
-    if (negative || *at == '+') ++at;
-    const char* const digits = at;
-    std::uint64_t magnitude = 0;
-    while (at != end && isDigit(*at) && at - digits <= 10) {
-      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
-      ++at;
-    }
-    const std::ptrdiff_t length = at - digits;
-    if (length == 0 || length > 10 || (at != end && !isSpace(*at))) return kIrregular;
-    if (magnitude > (std::uint64_t{1} << 31) - (negative ? 0 : 1)) return kIrregular;
-    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
-    out[count++] = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
-  }
-}
-
-// The input as readValues must see it to go on from a block: the count, a stand-in ("0 ") for
-// each value already taken, the bytes still held from that block on, then the rest, unless the
-// input had ended or a read ahead had failed (which readValues then meets where it would have).
-class Replay {
- public:
-  struct Rest {
-    const BlockReader& read;
-    bool ended;
-    std::exception_ptr failure;
-  };
-
-  Replay(std::string head, std::uint64_t standIns, std::string_view held, std::string_view more,
-         Rest rest)
-      : head_(std::move(head)),
-        standInBytes_(2 * standIns),
-        held_{held, more},
-        rest_(std::move(rest)) {}
-
-  std::size_t operator()(char* buf, std::size_t size) {
-    std::size_t put = 0;
-    if (headAt_ < head_.size()) {
-      const std::size_t n = std::min(size, head_.size() - headAt_);
-      std::memcpy(buf, head_.data() + headAt_, n);
-      headAt_ += n;
-      put += n;
-    }
-    while (put < size && standInBytes_ > 0) {
-      // Stand-ins alternate '0' and ' ', so that a buffer may end between the two.
-      buf[put++] = standInBytes_ % 2 == 0 ? '0' : ' ';
-      --standInBytes_;
-    }
-    for (std::string_view& held : held_) {
-      const std::size_t n = std::min(size - put, held.size());
-      if (n == 0) continue;  // An empty view may have no data to copy from.
-      std::memcpy(buf + put, held.data(), n);
-      held.remove_prefix(n);
-      put += n;
-    }
-    if (put > 0) return put;
-    if (rest_.failure) std::rethrow_exception(rest_.failure);
-    return rest_.ended ? 0 : rest_.read(buf, size);
-  }
-
- private:
-  std::string head_;
-  std::size_t headAt_ = 0;
-  std::uint64_t standInBytes_;
-  std::string_view held_[2];
-  Rest rest_;
-};
+// A counted list grows by at least this many values at a time, its pages mapped on the crew
+// first: in steps that stay ahead of the values, since a count may promise far more values than
+// the input holds (16 MiB).
+constexpr std::size_t kRoomStepValues = std::size_t{1} << 22;
 
 // Values without a count, in chunks that never move.
 class Chunks {
@@ -164,6 +92,9 @@ class ParallelReader {
         threads_(crew != nullptr ? crew->threads() : threads),
         rules_(rules) {}
 
+  // How many bytes of the input the list took, as readValues tells it; set by read.
+  [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
+
   std::vector<std::int32_t> read() {
     std::size_t from = 0;
     if (!readStart(from)) return handOver(0, 0);
@@ -188,10 +119,14 @@ class ParallelReader {
       const Tally tally = tallyBlocks(blocks);
       store(std::min(tally.stop, blocks), tally.total);
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, taken_, cut);
-      if (tally.done) return std::move(values_);
+      if (tally.done) {
+        consumed_ = lastValueEnd(tally, from);
+        return finish();
+      }
       if (failure_) return handOver(cut, taken_);
       if (atEnd) {
         if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
+        consumed_ = windowStart_ + size_;
         return finish();
       }
       nextWindow(cut);
@@ -211,12 +146,14 @@ class ParallelReader {
 
   static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
   static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
 
   // What a window's blocks give: the values in all, the first block that readValues must read
   // from (the number of blocks when there is none), and whether the list is complete.
   struct Tally {
     std::size_t total = 0;
     std::size_t stop = 0;
+    std::size_t last = kNoBlock;  // the last block that gives values
     bool done = false;
   };
 
@@ -281,10 +218,8 @@ class ParallelReader {
       } catch (const std::bad_alloc&) {
         return false;
       }
-      // Sized by one thread, a long list would take its page faults on that thread alone.
+      // Address space only: the pages are mapped as the values reach them (makeRoom).
       adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
-      prefaultInParallel(values_.data(), count_ * sizeof(std::int32_t), *crew_);
-      values_.resize(count_);
     }
     windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
     scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
@@ -328,7 +263,7 @@ class ParallelReader {
         return;
       }
       Block& block = blocks_[part - (ahead ? 1 : 0)];
-      block.count = scanBlock(bytes + block.begin, bytes + block.end, block.values);
+      block.count = scanPlainBlock(bytes + block.begin, bytes + block.end, block.values);
     });
     aheadRead_ = ahead;
   }
@@ -344,7 +279,7 @@ class ParallelReader {
         tally.done = true;  // The text after the last value is never read.
         break;
       }
-      if (block.count == kIrregular) {
+      if (block.count == kIrregularBlock) {
         tally.stop = b;
         break;
       }
@@ -362,15 +297,27 @@ class ParallelReader {
       }
       block.take = take;
       block.at = tally.total;
+      if (take > 0) tally.last = b;
       tally.total += take;
     }
     tally.done = tally.done || (limited() && tally.total == count_);
     return tally;
   }
 
+  // Where in the input the list's last value ends, the window's blocks having completed it; the
+  // window's part began at from.
+  [[nodiscard]] std::uint64_t lastValueEnd(const Tally& tally, std::size_t from) const {
+    if (tally.last == kNoBlock) return windowStart_ + from;
+    const Block& block = blocks_[tally.last];
+    const char* const bytes = windows_[current_].get();
+    return windowStart_ + block.begin +
+           endOfItems(bytes + block.begin, bytes + block.end, block.take);
+  }
+
   // Goes on to the next window, which the carried item starts: the one read ahead, or this one
   // with the carried item moved to its start and read on.
   void nextWindow(std::size_t cut) {
+    windowStart_ += cut;
     if (aheadRead_) {
       current_ = 1 - current_;
       size_ = nextSize_;
@@ -433,9 +380,23 @@ class ParallelReader {
     return blocks;
   }
 
+  // Grows the counted list to hold at least upTo values, mapping the new pages on the crew (one
+  // thread alone would take their faults one at a time).
+  void makeRoom(std::size_t upTo) {
+    const std::size_t size = values_.size();
+    if (upTo <= size) return;
+    const std::size_t grown = std::min(count_, std::max(upTo, size + kRoomStepValues));
+    prefaultInParallel(values_.data() + size, (grown - size) * sizeof(std::int32_t), *crew_);
+    values_.resize(grown);
+  }
+
   // Copies the first `blocks` blocks' values into the list, total values in all.
   void store(std::size_t blocks, std::size_t total) {
-    if (!rules_.counted) reserveChunks(total);
+    if (rules_.counted) {
+      makeRoom(total);
+    } else {
+      reserveChunks(total);
+    }
     crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
       const Block& block = blocks_[b];
       if (block.take == 0) return;
@@ -462,7 +423,11 @@ class ParallelReader {
   }
 
   std::vector<std::int32_t> finish() {
-    if (rules_.counted) return std::move(values_);
+    // With a count, the values that the input did not reach are 0.
+    if (rules_.counted) {
+      values_.resize(count_);
+      return std::move(values_);
+    }
     // Copied out of the chunks as one thread copies its own: with nothing else held (not even
     // the helpers' stacks), and in the same words when memory cannot hold the list.
     windows_[0].reset();
@@ -497,13 +462,24 @@ class ParallelReader {
   // readValues reads on from the current window's byte at, with taken values before it.
   std::vector<std::int32_t> handOver(std::size_t at, std::size_t taken,
                                      std::size_t cut = std::string_view::npos) {
-    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_);
+    std::uint64_t replayed = 0;
+    std::vector<std::int32_t> values = readValues(replayFrom(at, taken, cut), rules_, &replayed);
+    consumed_ = inputAt(at, taken, replayed);
     if (rules_.counted) {
       std::copy_n(values_.begin(), taken, values.begin());
     } else {
       chunks_.copyTo(values.data(), taken);
     }
     return values;
+  }
+
+  // Where in the input a replay from the current window's byte at, with taken values before it,
+  // is after its first `replayed` bytes: the count and the stand-ins are not the input's own.
+  [[nodiscard]] std::uint64_t inputAt(std::size_t at, std::size_t taken,
+                                      std::uint64_t replayed) const {
+    const std::uint64_t head =
+        (countTaken_ ? std::to_string(count_).size() + 1 : 0) + 2 * std::uint64_t{taken};
+    return windowStart_ + at + (replayed > head ? replayed - head : 0);
   }
 
   // readValues reads all of the input, from its start.
@@ -526,7 +502,7 @@ class ParallelReader {
     {
       const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
                                          std::min(threads_ - 1, kMostMappingThreads));
-      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_);
+      readValuesInto(replayFrom(0, 0, std::string_view::npos), rules_, values_, &consumed_);
     }
     return std::move(values_);
   }
@@ -549,6 +525,8 @@ class ParallelReader {
   std::size_t nextSize_ = 0;
   std::size_t count_ = 0;
   std::size_t taken_ = 0;
+  std::uint64_t windowStart_ = 0;  // where in the input the current window begins
+  std::uint64_t consumed_ = 0;
   std::exception_ptr failure_;
   std::exception_ptr aheadFailure_;
   const int threads_;
@@ -562,21 +540,27 @@ class ParallelReader {
 
 }  // namespace
 
-std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules,
-                                               Crew& crew) {
-  return readValuesInParallel(read, rules, crew, kWindowBytes);
+std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
+                                               std::uint64_t* consumed) {
+  return readValuesInParallel(read, rules, crew, kWindowBytes, consumed);
 }
 
-std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules,
-                                              int threads) {
-  if (threads <= 1) return readValues(read, rules);
-  return ParallelReader(read, rules, nullptr, threads, kWindowBytes).read();
+std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read, ReadRules rules, int threads,
+                                              std::uint64_t* consumed) {
+  if (threads <= 1) return readValues(read, rules, consumed);
+  ParallelReader reader(read, rules, nullptr, threads, kWindowBytes);
+  std::vector<std::int32_t> values = reader.read();
+  if (consumed != nullptr) *consumed = reader.consumed();
+  return values;
 }
 
 std::vector<std::int32_t> readValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
-                                               std::size_t windowBytes) {
+                                               std::size_t windowBytes, std::uint64_t* consumed) {
   assert(windowBytes >= 2);
-  return ParallelReader(read, rules, &crew, crew.threads(), windowBytes).read();
+  ParallelReader reader(read, rules, &crew, crew.threads(), windowBytes);
+  std::vector<std::int32_t> values = reader.read();
+  if (consumed != nullptr) *consumed = reader.consumed();
+  return values;
 }
 
 }  // namespace catorder

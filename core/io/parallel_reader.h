@@ -18,9 +18,10 @@ namespace catorder {
 // the first block holding anything else (an error, "3-4", a strict count's trailing text, ...)
 // readValues itself reads the rest, after a replay of the count and of stand-ins for the values
 // already taken, so every rule and message is its own, and so is the number an error names.
-// Throws what readValues throws.
+// Throws what readValues throws. consumed, when given, is set as readValues sets it.
 [[nodiscard]] std::vector<std::int32_t> readValuesInParallel(const BlockReader& read,
-                                                             ReadRules rules, Crew& crew);
+                                                             ReadRules rules, Crew& crew,
+                                                             std::uint64_t* consumed = nullptr);
 
 // Counted lists shorter than this are read by one thread: below it the threads' windows cost
 // about what they save (measured at 10^6 short values).
@@ -29,16 +30,20 @@ inline constexpr std::size_t kMinParallelReadValues = std::size_t{1} << 21;
 // As above on up to `threads` threads, started only for a counted list of kMinParallelReadValues
 // or more, or input without a count longer than one window; shorter input, and any input with
 // one thread, is read by readValues alone. While it does, other threads map the memory of a
-// counted list of 2^17 values or more (core/threads/prefault.h).
+// counted list of 2^17 values or more (core/threads/prefault.h). consumed, when given, is set
+// as readValues sets it, whatever the number of threads.
 // REQUIRES: threads >= 1.
 [[nodiscard]] std::vector<std::int32_t> readValuesOnThreads(const BlockReader& read,
-                                                            ReadRules rules, int threads);
+                                                            ReadRules rules, int threads,
+                                                            std::uint64_t* consumed = nullptr);
 
-// As above with windows of windowBytes, so that tests can cross many windows with short input.
+// As above with windows of windowBytes, so that tests can cross many windows with short input;
+// consumed, when given, is set as readValues sets it.
 // REQUIRES: windowBytes >= 2.
 [[nodiscard]] std::vector<std::int32_t> readValuesInParallel(const BlockReader& read,
                                                              ReadRules rules, Crew& crew,
-                                                             std::size_t windowBytes);
+                                                             std::size_t windowBytes,
+                                                             std::uint64_t* consumed = nullptr);
 
 }  // namespace catorder
 

@@ -2,12 +2,16 @@
 #include "core/io/parallel_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/io/fd_io.h"
+#include "core/io/file_reader.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/text_source.h"
 
@@ -26,30 +30,90 @@ const struct {
     {"no count", {.counted = false, .strict = false}},
 };
 
+// The text in an unlinked file after a few bytes of something else, its offset at the text.
+class TextFile {
+ public:
+  explicit TextFile(const std::string& text) : file_(std::tmpfile()) {
+    const std::string written = "xyz" + text;
+    EXPECT_EQ(pwrite(fd(), written.data(), written.size(), 0),
+              static_cast<ssize_t>(written.size()));
+    EXPECT_EQ(lseek(fd(), kStart, SEEK_SET), kStart);
+  }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile() { std::fclose(file_); }
+
+  static constexpr off_t kStart = 3;
+  [[nodiscard]] int fd() const { return fileno(file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+// Holds the ranged reading of a file to readValues on the same text, on small ranges and reads so
+// that short texts cross many: the same list or error, and the file's offset left where the list
+// ends.
+void expectFileSameAsOneThread(const std::string& name, const std::string& text, ReadRules rules,
+                               const Outcome& expected, std::uint64_t expectedConsumed) {
+  for (const int threads : {2, 5}) {
+    for (const std::size_t readBytes : {std::size_t{7}, std::size_t{4096}}) {
+      const TextFile file(text);
+      const BlockReader read = [&file](char* buf, std::size_t size) {
+        return readSome(file.fd(), buf, size);
+      };
+      bool ranged = true;
+      const Outcome got = outcomeOf([&] {
+        auto values = readFileInRanges(file.fd(), true, read, rules, threads,
+                                       {.minBytes = 1, .readBytes = readBytes, .minValues = 1});
+        ranged = values.has_value();
+        return values ? std::move(*values) : readValues(read, rules);
+      });
+      ASSERT_EQ(got, expected) << name << ", file, " << threads << " threads, reads of "
+                               << readBytes << ": got '" << got.error << "', want '"
+                               << expected.error << "'";
+      if (ranged && expected.error.empty()) {
+        EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR),
+                  TextFile::kStart + static_cast<off_t>(expectedConsumed))
+            << name << ", file, " << threads << " threads, reads of " << readBytes;
+      }
+    }
+  }
+}
+
 // Holds the parallel reader to readValues on text, for every rule set, several thread counts
-// and the given window sizes (0: the default).
+// and the given window sizes (0: the default): the same list or error, and on success the same
+// count of bytes taken, which tells where standard input is left.
 void expectSameAsOneThread(const std::string& name, const std::string& text,
                            const std::vector<std::size_t>& windows) {
   // A read that fails after the text must surface where one thread meets it, or not at all.
   for (const bool failing : {false, true}) {
     for (const auto& rules : kRules) {
-      const Outcome expected = outcomeOf(
-          [&] { return readValues(testing::textInPieces(text, 4096, failing), rules.rules); });
+      std::uint64_t expectedConsumed = 0;
+      const Outcome expected = outcomeOf([&] {
+        return readValues(testing::textInPieces(text, 4096, failing), rules.rules,
+                          &expectedConsumed);
+      });
       for (const int threads : {1, 3, 8}) {
         Crew crew(threads);
         for (const std::size_t window : windows) {
+          std::uint64_t consumed = 0;
           const Outcome got = outcomeOf([&] {
             return window == 0 ? readValuesInParallel(testing::textInPieces(text, 65536, failing),
-                                                      rules.rules, crew)
+                                                      rules.rules, crew, &consumed)
                                : readValuesInParallel(testing::textInPieces(text, 3000, failing),
-                                                      rules.rules, crew, window);
+                                                      rules.rules, crew, window, &consumed);
           });
           ASSERT_EQ(got, expected)
               << name << ", " << rules.name << ", " << threads << " threads, window " << window
               << (failing ? ", failing" : "") << ": got '" << got.error << "', want '"
               << expected.error << "'";
+          if (expected.error.empty()) {
+            EXPECT_EQ(consumed, expectedConsumed)
+                << name << ", " << rules.name << ", " << threads << " threads, window " << window;
+          }
         }
       }
+      if (!failing) expectFileSameAsOneThread(name, text, rules.rules, expected, expectedConsumed);
     }
   }
 }

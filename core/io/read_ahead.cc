@@ -43,13 +43,9 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd, Source source) {
     ::close(wake);
     return nullptr;
   }
-  try {
-    ahead->thread_ = std::thread([reading = ahead.get()] { reading->fill(); });
-  } catch (const std::system_error&) {
-    return nullptr;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  // A thread of a group: a small stack of its own, unmapped when it ends, rather than the
+  // default one that the thread library would keep after it.
+  if (!ahead->thread_.start([reading = ahead.get()] { reading->fill(); })) return nullptr;
   return ahead;
 }
 
@@ -62,11 +58,11 @@ ReadAhead::~ReadAhead() {
     stopping_ = true;
   }
   roomMade_.notify_one();
-  if (thread_.joinable()) {
+  if (thread_.size() > 0) {
     const std::uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    thread_.join();
+    thread_.joinAll();
   }
   ::close(wake_);
 }

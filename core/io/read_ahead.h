@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "core/threads/thread_group.h"
 
 namespace catorder {
 
@@ -64,7 +65,7 @@ class ReadAhead {
   // The thread could not wait for input: it stopped, and read calls source itself.
   bool handedBack_ = false;
 
-  std::thread thread_;
+  ThreadGroup thread_;
 };
 
 }  // namespace catorder

@@ -2,6 +2,7 @@
 #include "core/threads/thread_count.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,11 +26,26 @@ int affinityCpuCount() {
   return 0;
 }
 
+// Under an address-space limit (ulimit -v), one thread for every this much of it: each thread
+// holds buffers and a stack of its own, and the list itself needs the rest, so that a limit that
+// one thread gets by with still leaves the list its room however many threads are asked for.
+constexpr rlim_t kAddressSpacePerThread = rlim_t{32} << 20;
+
+int threadsThatTheAddressSpaceAllows() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxThreads;
+  return static_cast<int>(
+      std::clamp<rlim_t>(limit.rlim_cur / kAddressSpacePerThread, 1, kMaxThreads));
+}
+
 }  // namespace
 
 int defaultThreadCount() { return std::clamp(affinityCpuCount(), 1, kMaxDefaultThreads); }
 
-int threadCount(int requested) { return requested > 0 ? requested : defaultThreadCount(); }
+int threadCount(int requested) {
+  return std::min(requested > 0 ? requested : defaultThreadCount(),
+                  threadsThatTheAddressSpaceAllows());
+}
 
 std::optional<int> parseThreadCount(std::string_view text) {
   if (text.empty()) return std::nullopt;

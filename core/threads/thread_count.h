@@ -19,7 +19,7 @@ inline constexpr int kMaxThreads = 64;
 [[nodiscard]] int defaultThreadCount();
 
 // The threads that a run may use: `requested` when the command line gives a number (above 0),
-// otherwise the default.
+// otherwise the default; under an address-space limit, no more than one for every 32 MiB of it.
 [[nodiscard]] int threadCount(int requested);
 
 // The N of --threads=N: decimal digits only, no sign or spaces, with a value from 1 to

@@ -234,8 +234,12 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
   if (feeder.joinable()) feeder.join();
 
   int status = 0;
-  if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
   Outcome outcome;
+  outcome.maxResidentKiB = usage.ru_maxrss;
+  if (launch.stdinMode == Launch::Stdin::kText)
+    outcome.stdinOffset = lseek(input.fd(), 0, SEEK_CUR);
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.out = launch.stdoutMode == Launch::Stdout::kSlowPipe ? piped : out.contents();

@@ -40,6 +40,9 @@ struct Outcome {
   int signal = 0;
   std::string out;
   std::string err;
+  long maxResidentKiB = 0;  // the program's peak memory
+  // Where the program left its standard input's offset, for kText (a file shared with it).
+  long long stdinOffset = -1;
 };
 
 // Runs the executable at path and waits for it.

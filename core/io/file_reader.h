@@ -1,0 +1,87 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#ifndef CATORDER_CORE_IO_FILE_READER_H_
+#define CATORDER_CORE_IO_FILE_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/io/list_reader.h"
+#include "core/threads/crew.h"
+
+namespace catorder {
+
+// Sizes of the ranged reading, that tests may make small so that short files cross many
+// ranges and reads. 0 stands for the default.
+struct FileRanges {
+  std::size_t minBytes = 0;   // shorter files are left to the sequential readers
+  std::size_t readBytes = 0;  // what one pread asks for
+  std::size_t minValues = 0;  // counted lists below this are left to them too
+};
+
+// Reads the regular file open at fd from its offset to its end (its size when reading begins)
+// as readValues reads it through read, which reads the same descriptor on from its offset: the
+// same list or the same exception. The file is cut into one range a thread, each beginning just
+// after whitespace, and each thread preads and scans its own range into values of its own; one
+// hand-off then puts them in place. From the first range that holds anything but plain items
+// before the list is complete (an error, a read that fails, a file that shrank), readValues
+// reads on through read from that range's start, after a replay of the count and of stand-ins
+// for the values before it, so every rule and message is its own. When fd is standard input
+// (stdinFd true), its offset is then left where the list ends, as readValuesOnThreads's
+// consumed tells. Returns nullopt, having read nothing through read and left the offset as it
+// was, when fd is no regular file, the file is short, or its count is not plain or below
+// kMinParallelReadValues.
+// REQUIRES: threads >= 2.
+[[nodiscard]] std::optional<std::vector<std::int32_t>> readFileInRanges(int fd, bool stdinFd,
+                                                                        const BlockReader& read,
+                                                                        ReadRules rules,
+                                                                        int threads,
+                                                                        FileRanges sizes = {});
+
+// For a caller that takes the values as they come, without a list of them: a regular file cut
+// into one range a thread of crew, as readFileInRanges cuts it, each range scanned by one thread.
+class RangedScan {
+ public:
+  // Takes the count from fd's offset on and cuts the rest of the file into ranges; reads nothing
+  // through the offset. ready() is false where readFileInRanges would return nullopt.
+  RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes = {});
+  RangedScan(const RangedScan&) = delete;
+  RangedScan& operator=(const RangedScan&) = delete;
+  ~RangedScan();
+
+  [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] std::size_t ranges() const;
+  [[nodiscard]] std::size_t count() const { return count_; }  // 0 without a count
+  [[nodiscard]] std::uint64_t end() const { return end_; }    // the file's size
+  // After a scan: where the last value ends in the file (where the count ends, without values).
+  [[nodiscard]] std::uint64_t valuesEnd() const { return valuesEnd_; }
+
+  // Scans every range on the crew, handing its values in order to take(range, values, size),
+  // from the range's own thread. Returns each range's number of values, or nullopt when any
+  // range holds anything but plain items or could not be read whole (the one-thread reader's
+  // business). May be called again: the file is read again.
+  using Take = std::function<void(std::size_t range, const std::int32_t* values, std::size_t size)>;
+  std::optional<std::vector<std::size_t>> scan(const Take& take);
+
+  // A sample of the values for a cheap look before a scan: the plain values at the start of each
+  // range, within its first `bytes` bytes.
+  [[nodiscard]] std::vector<std::int32_t> sample(std::size_t bytes) const;
+
+ private:
+  struct Parts;
+  const int fd_;
+  Crew& crew_;
+  const FileRanges sizes_;
+  std::unique_ptr<Parts> parts_;
+  std::size_t count_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint64_t valuesEnd_ = 0;
+  bool ready_ = false;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_IO_FILE_READER_H_
