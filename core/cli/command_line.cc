@@ -145,7 +145,11 @@ As in
 and
 .B \e0
 stand for a line break, a tab, a backslash and a NUL byte; a backslash
-before anything else, or at the end, is a usage error (exit status 2).)",
+before anything else, or at the end, is a usage error (exit status 2).
+Equivalent values such as 12 and 1212 form the same number in either order;
+a separator shows which came first, and that is the same for every number
+of threads, but may differ between the two programs and with
+.BR \-\-narrow .)",
                 .example = "$ seq 3 | @PROGRAM@ --no-count --separator='\\n' --newline\n"
                            "3\n"
                            "2\n"
