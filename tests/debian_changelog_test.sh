@@ -56,3 +56,9 @@ grep -q "the newest release is 1.2.0, not 1.3.0" "$work/err" || { cat "$work/err
 printf '# pkg news\n\n## Next version (unreleased)\n\n- Soon.\n' >"$work/NEWS.md"
 if convert 1.2.0; then echo "a NEWS.md without a release was accepted"; exit 1; fi
 grep -q "no released version" "$work/err" || { cat "$work/err"; exit 1; }
+
+# Releases of one day: each a minute after the one before, so that every entry is later.
+printf '# pkg news\n\n## 1.0.2 (2024-03-01)\n\n- c\n\n## 1.0.1 (2024-03-01)\n\n- b\n\n## 1.0.0 (2024-03-01)\n\n- a\n' >"$work/NEWS.md"
+convert 1.0.2 || { cat "$work/err"; exit 1; }
+times=$(sed -n 's/^ -- .*  Fri, 01 Mar 2024 \(00:0[0-9]:00\) +0000$/\1/p' "$work/changelog" | tr '\n' ' ')
+[ "$times" = "00:02:00 00:01:00 00:00:00 " ] || { echo "same-day times: '$times'"; exit 1; }
