@@ -15,6 +15,20 @@ namespace catorder {
 // How much one read asks for: standard input may be a pipe, so the input comes a block at a time.
 inline constexpr std::size_t kReadBlockSize = std::size_t{128} * 1024;
 
+// Reads the next block of the input into block, of kReadBlockSize bytes, and points next and
+// end at what it holds; false, then and on every later call, at the end of the input. The one
+// way in which the readers fetch their input a block at a time.
+template <class Read>
+bool readNextBlock(const Read& read, char* block, const char*& next, const char*& end,
+                   bool& ended) {
+  if (ended) return false;
+  const std::size_t got = read(block, kReadBlockSize);
+  next = block;
+  end = block + got;
+  ended = got == 0;
+  return !ended;
+}
+
 // Whitespace separates items: blank, tab, line feed, vertical tab, form feed, carriage return.
 // c is a byte (as char or as unsigned char) or -1 for the end of the input.
 constexpr bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -68,11 +68,7 @@ class ByteStream {
   bool refill() {
     if (ended_) return false;
     if (end_ != nullptr) base_ += static_cast<std::uint64_t>(end_ - block_.get());
-    const std::size_t got = read_(block_.get(), kReadBlockSize);
-    next_ = block_.get();
-    end_ = next_ + got;
-    ended_ = got == 0;
-    return !ended_;
+    return readNextBlock(read_, block_.get(), next_, end_, ended_);
   }
 
   const BlockReader& read_;

@@ -42,14 +42,7 @@ class Input {
   [[nodiscard]] bool runEnded() const { return next_ != end_; }
 
  private:
-  bool refill() {
-    if (ended_) return false;
-    const std::size_t got = read_(block_.get(), kReadBlockSize);
-    next_ = block_.get();
-    end_ = next_ + got;
-    ended_ = got == 0;
-    return !ended_;
-  }
+  bool refill() { return readNextBlock(read_, block_.get(), next_, end_, ended_); }
 
   const BlockReader& read_;
   std::unique_ptr<char[]> block_;
@@ -88,18 +81,36 @@ Scan scanText(Input& in, ItemText& text) {
   return Scan::kValue;
 }
 
-// Skips whitespace and reads one item: its sign into text, and on success the value into list.
-Scan scanValue(Input& in, LongList& list, ItemText& text) {
+// How an item begins, after the whitespace before it: at the end of the input, with something
+// that is not an integer (its text taken into text), or with its digits (its sign into text and
+// negative).
+enum class Opening { kEnd, kNotAnInteger, kDigits };
+
+Opening openItem(Input& in, ItemText& text, bool& negative) {
   in.skipSpace();
-  if (!in.more()) return Scan::kEnd;
-  const bool negative = in.peek() == '-';
+  if (!in.more()) return Opening::kEnd;
+  negative = in.peek() == '-';
   if (in.peek() == '-' || in.peek() == '+') {
     text.add(in.peek());
     in.advance();
   }
   if (!in.more() || !isDigit(in.peek())) {
     takeWord(in, text);
-    return Scan::kNotAnInteger;
+    return Opening::kNotAnInteger;
+  }
+  return Opening::kDigits;
+}
+
+// Skips whitespace and reads one item: its sign into text, and on success the value into list.
+Scan scanValue(Input& in, LongList& list, ItemText& text) {
+  bool negative = false;
+  switch (openItem(in, text, negative)) {
+    case Opening::kEnd:
+      return Scan::kEnd;
+    case Opening::kNotAnInteger:
+      return Scan::kNotAnInteger;
+    case Opening::kDigits:
+      break;
   }
   while (in.more() && in.peek() == '0') in.advance();
   while (in.more()) {
@@ -117,16 +128,14 @@ enum class CountScan { kCount, kEnd, kNotAnInteger };
 // Skips whitespace and reads the count, its text into text. A count of more than 32 bits is
 // read as 2^32 or -2^32: out of range either way.
 CountScan scanCount(Input& in, std::int64_t& count, ItemText& text) {
-  in.skipSpace();
-  if (!in.more()) return CountScan::kEnd;
-  const bool negative = in.peek() == '-';
-  if (in.peek() == '-' || in.peek() == '+') {
-    text.add(in.peek());
-    in.advance();
-  }
-  if (!in.more() || !isDigit(in.peek())) {
-    takeWord(in, text);
-    return CountScan::kNotAnInteger;
+  bool negative = false;
+  switch (openItem(in, text, negative)) {
+    case Opening::kEnd:
+      return CountScan::kEnd;
+    case Opening::kNotAnInteger:
+      return CountScan::kNotAnInteger;
+    case Opening::kDigits:
+      break;
   }
   constexpr std::int64_t kCap = std::int64_t{1} << 32;
   std::int64_t magnitude = 0;
