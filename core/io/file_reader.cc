@@ -143,15 +143,8 @@ bool takeCount(int fd, std::uint64_t& from, std::size_t& count) {
   std::size_t got = 0;
   if (!readAt(fd, head, sizeof head, from, got)) return false;
   std::size_t at = 0;
-  while (at < got && isSpace(head[at])) ++at;
-  const std::size_t digits = at;
   std::uint64_t value = 0;
-  while (at < got && isDigit(head[at]) && at - digits <= 10) {
-    value = value * 10 + static_cast<std::uint64_t>(head[at] - '0');
-    ++at;
-  }
-  if (at == digits || at - digits > 10 || at == got || !isSpace(head[at])) return false;
-  if (value > static_cast<std::uint64_t>(kMaxCount)) return false;
+  if (takePlainCount(head, got, at, value) != PlainCount::kTaken) return false;
   count = static_cast<std::size_t>(value);
   from += at;
   return true;

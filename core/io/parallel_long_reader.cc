@@ -13,6 +13,7 @@
 
 #include "core/io/input_text.h"
 #include "core/io/long_reader.h"
+#include "core/io/plain_items.h"
 #include "core/threads/prefault.h"
 
 namespace catorder {
@@ -179,17 +180,11 @@ class ParallelLongReader {
   // A count of digits then whitespace, no more than kMaxCount.
   CountRead takeCount() {
     std::size_t at = 1;
-    while (at < size_ && isSpace(buffer_[at])) ++at;
-    const std::size_t digits = at;
     std::uint64_t count = 0;
-    while (at < size_ && isDigit(buffer_[at]) && at - digits <= 10) {
-      count = count * 10 + static_cast<std::uint64_t>(buffer_[at] - '0');
-      ++at;
+    const PlainCount read = takePlainCount(buffer_, size_, at, count);
+    if (read != PlainCount::kTaken) {
+      return read == PlainCount::kUnfinished ? CountRead::kUnfinished : CountRead::kNotPlain;
     }
-    if (at - digits > 10) return CountRead::kNotPlain;
-    if (at == size_) return CountRead::kUnfinished;
-    if (at == digits || !isSpace(buffer_[at])) return CountRead::kNotPlain;
-    if (count > static_cast<std::uint64_t>(kMaxCount)) return CountRead::kNotPlain;
     count_ = count;
     from_ = at;
     return CountRead::kTaken;

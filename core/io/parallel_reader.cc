@@ -337,19 +337,12 @@ class ParallelReader {
   // Takes a plain count (digits, then whitespace) from the start of the first window; kUnfinished
   // when the bytes so far may still begin one.
   CountRead takeCount(std::size_t& from) {
-    const char* const bytes = windows_[0].get();
     std::size_t at = 0;
-    while (at < size_ && isSpace(bytes[at])) ++at;
-    const std::size_t digits = at;
     std::uint64_t count = 0;
-    while (at < size_ && isDigit(bytes[at]) && at - digits <= 10) {
-      count = count * 10 + static_cast<std::uint64_t>(bytes[at] - '0');
-      ++at;
+    const PlainCount read = takePlainCount(windows_[0].get(), size_, at, count);
+    if (read != PlainCount::kTaken) {
+      return read == PlainCount::kUnfinished ? CountRead::kUnfinished : CountRead::kNotPlain;
     }
-    if (at - digits > 10) return CountRead::kNotPlain;
-    if (at == size_) return CountRead::kUnfinished;
-    if (at == digits || !isSpace(bytes[at])) return CountRead::kNotPlain;
-    if (count > static_cast<std::uint64_t>(kMaxCount)) return CountRead::kNotPlain;
     count_ = count;
     countTaken_ = true;
     from = at;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/io/input_text.h"
 #include "core/io/list_reader.h"
 
 namespace catorder {
@@ -31,6 +32,30 @@ inline std::size_t scanPlainBlock(const char* at, const char* end, std::int32_t*
   const char* stop = nullptr;
   const std::size_t count = scanPlainItems(at, end, out, &stop);
   return stop == end ? count : kIrregularBlock;
+}
+
+// A plain count at the start of [bytes + at, bytes + size): whitespace, one to ten digits no
+// more than kMaxCount, then whitespace. kTaken sets count and at (just after the digits);
+// kUnfinished when the bytes end before the count does, so that more of them may still make
+// one; kNotPlain otherwise.
+enum class PlainCount { kTaken, kUnfinished, kNotPlain };
+inline PlainCount takePlainCount(const char* bytes, std::size_t size, std::size_t& at,
+                                 std::uint64_t& count) {
+  std::size_t next = at;
+  while (next < size && isSpace(bytes[next])) ++next;
+  const std::size_t digits = next;
+  std::uint64_t value = 0;
+  while (next < size && isDigit(bytes[next]) && next - digits <= 10) {
+    value = value * 10 + static_cast<std::uint64_t>(bytes[next] - '0');
+    ++next;
+  }
+  if (next - digits > 10) return PlainCount::kNotPlain;
+  if (next == size) return PlainCount::kUnfinished;
+  if (next == digits || !isSpace(bytes[next])) return PlainCount::kNotPlain;
+  if (value > static_cast<std::uint64_t>(kMaxCount)) return PlainCount::kNotPlain;
+  count = value;
+  at = next;
+  return PlainCount::kTaken;
 }
 
 // How many bytes of [begin, end) the first `items` items take, up to the end of the last one.
