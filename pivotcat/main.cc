@@ -1,9 +1,9 @@
 #include "core/cli/program.h"
 #include "core/number_list.h"
-#include "core/one_pass.h"
 #include "core/sort/long_key_sort.h"
 #include "core/threads/thread_count.h"
 #include "pivotcat/arrange.h"
+#include "pivotcat/one_pass.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "core/number_list.h"
-#include "core/one_pass.h"
 #include "core/order/written_order.h"
 #include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
+#include "pivotcat/one_pass.h"
 #include "pivotcat/quick_sort.h"
 #include "tests/support/arrangement.h"
 

@@ -1,6 +1,5 @@
-// core: the programs' frame: the number list and the list of any length, read and written.
-#ifndef CATORDER_CORE_ONE_PASS_H_
-#define CATORDER_CORE_ONE_PASS_H_
+#ifndef CATORDER_PIVOTCAT_ONE_PASS_H_
+#define CATORDER_PIVOTCAT_ONE_PASS_H_
 
 #include "core/io/file_reader.h"
 #include "core/options.h"
@@ -23,4 +22,4 @@ namespace catorder {
 
 }  // namespace catorder
 
-#endif  // CATORDER_CORE_ONE_PASS_H_
+#endif  // CATORDER_PIVOTCAT_ONE_PASS_H_

@@ -1,5 +1,4 @@
-// core: the programs' frame: the number list and the list of any length, read and written.
-#include "core/one_pass.h"
+#include "pivotcat/one_pass.h"
 
 #include <unistd.h>
 
