@@ -229,7 +229,8 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleFile();
-  if (fd < 0) return false;
+  // Short inputs are not worth starting the threads for.
+  if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;
   RangedScan scan(fd, rules.read, crew, sizes);

@@ -303,15 +303,44 @@ struct RangedScan::Parts {
   std::vector<Range> ranges;
 };
 
+namespace {
+
+// Where a file worth ranges ends, where its values begin and their count (0 without one);
+// nullopt for any other input.
+struct RangedStart {
+  std::uint64_t end = 0;
+  std::uint64_t from = 0;
+  std::size_t count = 0;
+};
+
+std::optional<RangedStart> rangedStart(int fd, ReadRules rules, const FileRanges& sizes) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (start < 0 || status.st_size - start < static_cast<off_t>(sizes.minBytes)) {
+    return std::nullopt;
+  }
+  RangedStart found{.end = static_cast<std::uint64_t>(status.st_size),
+                    .from = static_cast<std::uint64_t>(start)};
+  if (rules.counted && (!takeCount(fd, found.from, found.count) || found.count < sizes.minValues)) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool RangedScan::mayTake(int fd, ReadRules rules, FileRanges sizes) {
+  return rangedStart(fd, rules, withDefaults(sizes)).has_value();
+}
+
 RangedScan::RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes)
     : fd_(fd), crew_(crew), sizes_(withDefaults(sizes)), parts_(std::make_unique<Parts>()) {
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-  if (start < 0 || status.st_size - start < static_cast<off_t>(sizes_.minBytes)) return;
-  end_ = static_cast<std::uint64_t>(status.st_size);
-  std::uint64_t from = static_cast<std::uint64_t>(start);
-  if (rules.counted && (!takeCount(fd_, from, count_) || count_ < sizes_.minValues)) return;
+  const std::optional<RangedStart> start = rangedStart(fd_, rules, sizes_);
+  if (!start) return;
+  end_ = start->end;
+  count_ = start->count;
+  const std::uint64_t from = start->from;
   valuesEnd_ = from;
   parts_->ranges.resize(static_cast<std::size_t>(crew.threads()));
   ready_ = cutRanges(fd_, from, end_, parts_->ranges);

@@ -48,6 +48,8 @@ class RangedScan {
   // Takes the count from fd's offset on and cuts the rest of the file into ranges; reads nothing
   // through the offset. ready() is false where readFileInRanges would return nullopt.
   RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes = {});
+  // Whether ready() may be true for fd: the cheap part of the test, before any crew is made.
+  [[nodiscard]] static bool mayTake(int fd, ReadRules rules, FileRanges sizes = {});
   RangedScan(const RangedScan&) = delete;
   RangedScan& operator=(const RangedScan&) = delete;
   ~RangedScan();
