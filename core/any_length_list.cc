@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/io/fd_io.h"
 #include "core/io/input_files.h"
@@ -17,9 +18,13 @@ namespace catorder {
 LongList readLongList(const Options& options) {
   // As readList: read ahead unless the run has one thread.
   InputFiles input(options.files, threadCount(options.threads) > 1);
-  return readLongValuesOnThreads(
+  std::uint64_t consumed = 0;
+  LongList list = readLongValuesOnThreads(
       [&input](char* buf, std::size_t size) { return input.read(buf, size); },
-      listRules(options).read, threadCount(options.threads));
+      listRules(options).read, threadCount(options.threads), &consumed);
+  // As readList: a seekable standard input is left where the list ends.
+  input.leaveStandardInputAt(consumed);
+  return list;
 }
 
 void writeLongList(const LongList& list, const Options& options) {

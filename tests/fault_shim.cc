@@ -13,6 +13,10 @@
 //   FAULT_REPORT      a file that gets, when main returns, "calls=C output_first=F": the calls
 //                     of that kind that main made, and 1 when the program had written to
 //                     standard output before the failing call
+//   FAULT_RESIZE      with FAULT_CALL=read: the k-th read does not fail, but first cuts the
+//                     regular file that it reads to this many bytes, as another process might
+//   FAULT_APPEND      the same, but adds this text to the end of the file
+// read counts read, pread and pread64.
 // Only calls made while main runs are counted: the loader's, the C library's and the static
 // constructors' own calls before main would make the count depend on the system, and a
 // failure there is no fault of the program's. main is reached by wrapping __libc_start_main,
@@ -50,6 +54,8 @@ struct Settings {
   int error = 0;
   bool wouldBlock = false;
   const char* report = nullptr;
+  const char* resize = nullptr;
+  const char* append = nullptr;
 };
 
 Settings settings;
@@ -101,6 +107,7 @@ Function* next(const char* name) {
 }
 
 using Read = ssize_t(int, void*, std::size_t);
+using PositionedRead = ssize_t(int, void*, std::size_t, off_t);
 using Write = ssize_t(int, const void*, std::size_t);
 using Open = int(const char*, int, ...);
 using OpenAt = int(int, const char*, int, ...);
@@ -113,6 +120,8 @@ using StartMain = int(Main*, int, char**, void (*)(), void (*)(), void (*)(), vo
 // comes before this library's constructor has run.
 struct Next {
   Read* read = nullptr;
+  PositionedRead* pread = nullptr;
+  PositionedRead* pread64 = nullptr;
   Write* write = nullptr;
   Open* open = nullptr;
   Open* open64 = nullptr;
@@ -125,6 +134,8 @@ Next real;
 
 void lookUp() {
   real.read = next<Read>("read");
+  real.pread = next<PositionedRead>("pread");
+  real.pread64 = next<PositionedRead>("pread64");
   real.write = next<Write>("write");
   real.open = next<Open>("open");
   real.open64 = next<Open>("open64");
@@ -147,6 +158,8 @@ __attribute__((constructor)) void setUp() {
   settings.error = errorNamed(std::getenv("FAULT_ERRNO"));
   settings.wouldBlock = std::getenv("FAULT_WOULDBLOCK") != nullptr;
   settings.report = std::getenv("FAULT_REPORT");
+  settings.resize = std::getenv("FAULT_RESIZE");
+  settings.append = std::getenv("FAULT_APPEND");
 }
 
 void writeReport() {
@@ -176,6 +189,39 @@ bool refuseNow() {
   if (!settings.wouldBlock || !armed.load(std::memory_order_relaxed)) return false;
   refused = !refused;
   return refused;
+}
+
+// With FAULT_RESIZE or FAULT_APPEND, changes the file that fd reads (when it is a regular file)
+// and returns true: the read then goes ahead.
+bool changeTheFile(int fd) {
+  if (settings.resize == nullptr && settings.append == nullptr) return false;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const int writable = functions().open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (writable < 0) return true;  // not a file that can be changed: read it as it is
+  if (settings.resize != nullptr) {
+    if (ftruncate(writable, std::strtoll(settings.resize, nullptr, 10)) != 0) std::abort();
+  } else {
+    const std::size_t length = std::strlen(settings.append);
+    const off_t end = lseek(writable, 0, SEEK_END);
+    if (end < 0 || pwrite(writable, settings.append, length, end) != static_cast<ssize_t>(length)) {
+      std::abort();
+    }
+  }
+  close(writable);
+  return true;
+}
+
+// True when this read is to fail, with errno set; a read that changes the file goes ahead.
+// Reads at an offset are of regular files, which are never not ready.
+bool readFailsNow(int fd, bool positioned) {
+  if (!positioned && refuseNow()) {
+    errno = EAGAIN;
+    return true;
+  }
+  if (!failsNow(Kind::kRead) || changeTheFile(fd)) return false;
+  errno = settings.error;
+  return true;
 }
 
 int openWith(Open* open, const char* path, int flags, std::va_list modes) {
@@ -266,15 +312,18 @@ void* pvalloc(std::size_t size) {
 }
 
 ssize_t read(int fd, void* buf, std::size_t size) {
-  if (refuseNow()) {
-    errno = EAGAIN;
-    return -1;
-  }
-  if (failsNow(Kind::kRead)) {
-    errno = settings.error;
-    return -1;
-  }
+  if (readFailsNow(fd, false)) return -1;
   return functions().read(fd, buf, size);
+}
+
+ssize_t pread(int fd, void* buf, std::size_t size, off_t at) {
+  if (readFailsNow(fd, true)) return -1;
+  return functions().pread(fd, buf, size, at);
+}
+
+ssize_t pread64(int fd, void* buf, std::size_t size, off_t at) {
+  if (readFailsNow(fd, true)) return -1;
+  return functions().pread64(fd, buf, size, at);
 }
 
 ssize_t write(int fd, const void* data, std::size_t size) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -313,6 +314,135 @@ INSTANTIATE_TEST_SUITE_P(FormerBugs, Sweep, ::testing::ValuesIn(kFormerBugs),
                            return std::string(std::get<0>(param.param).name) + "_" +
                                   std::get<1>(param.param).call;
                          });
+
+// Files that another process cuts short or extends while a program reads them: the shim
+// changes the file at the k-th read (read or pread) instead of failing it, for every k (in steps
+// of a quarter past the first few) until a run reads fewer times. Each run must end with the
+// arrangement of values that the file held (the ones read, and zeros for counted values that
+// never came), or with one message; never a crash, a hang, or values that were not there.
+struct ChangeCase {
+  const char* name;
+  Program program;
+  std::vector<std::string> args;
+  bool counted = true;
+  bool cut = true;  // else extended
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+// Values of six digits and either sign, of which no two distinct ones are equivalent, so that
+// their arrangement is one text: enough of them to be read in ranges on threads.
+std::vector<std::int32_t> sixDigitValues() {
+  std::mt19937 random(47);
+  std::vector<std::int32_t> values = testing::randomValues(random, 2'100'000, 100000, 999999);
+  for (std::size_t i = 0; i < values.size(); i += 2) values[i] = -values[i];
+  return values;
+}
+
+constexpr std::int32_t kAppended[] = {123456, -654321, 777777};
+
+// Whether a is written strictly before b: by the numbers their texts make joined in either
+// order (values of up to nine digits), and negative values last, the one nearest zero first.
+bool belongsBefore(std::int32_t a, std::int32_t b) {
+  if ((a < 0) != (b < 0)) return b < 0;
+  if (a < 0) return a > b;
+  const auto scale = [](std::int64_t v) {
+    std::int64_t power = 10;
+    while (power <= v) power *= 10;
+    return power;
+  };
+  return std::int64_t{a} * scale(b) + b > std::int64_t{b} * scale(a) + a;
+}
+
+// Empty when out, written with a space between each two values, is the arrangement of values
+// that `allowed` holds, but for one: where the file ended between two reads, the last value read
+// may have been cut in two.
+std::string whatIsWrongWithValues(const std::string& out, std::vector<std::int32_t> allowed) {
+  std::vector<std::int32_t> written;
+  std::istringstream in(out);
+  for (long long value = 0; in >> value;) written.push_back(static_cast<std::int32_t>(value));
+  for (std::size_t i = 1; i < written.size(); ++i) {
+    if (belongsBefore(written[i], written[i - 1]))
+      return "exit 0 with " + std::to_string(written[i]) + " after " +
+             std::to_string(written[i - 1]);
+  }
+  std::sort(written.begin(), written.end());
+  std::sort(allowed.begin(), allowed.end());
+  std::vector<std::int32_t> neverHeld;
+  std::set_difference(written.begin(), written.end(), allowed.begin(), allowed.end(),
+                      std::back_inserter(neverHeld));
+  if (neverHeld.size() > 1) {
+    return "exit 0 with " + std::to_string(neverHeld.size()) +
+           " values that the file never held, such as " + std::to_string(neverHeld.front());
+  }
+  return "";
+}
+
+class ChangingFile : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangingFile, GivesTheValuesReadOrOneMessage) {
+  const ChangeCase& c = GetParam();
+  const std::vector<std::int32_t> values = sixDigitValues();
+  std::string text = c.counted ? std::to_string(values.size()) + "\n" : "";
+  for (const std::int32_t value : values) text += std::to_string(value) + " ";
+  std::vector<std::int32_t> allowed = values;
+  if (c.counted) allowed.resize(2 * values.size(), 0);  // zeros for values cut off
+  std::string appended;
+  for (const std::int32_t value : kAppended) {
+    appended += std::to_string(value) + " ";
+    allowed.push_back(value);
+  }
+  const std::string report = ::testing::TempDir() + "fault_change_" + std::to_string(getpid());
+  Launch launch = launchOf(c.args, "", {{"list.txt", text}});
+  launch.args.insert(launch.args.begin(), "--separator= ");
+  launch.args.emplace_back("list.txt");
+  launch.timeLimitSeconds = 60;
+  launch.environment = {
+      {"LD_PRELOAD", FAULT_SHIM_PATH}, {"FAULT_CALL", "read"}, {"FAULT_REPORT", report}};
+  if (c.cut) {
+    // Just after a value's whitespace, so that no value is cut in two.
+    launch.environment.emplace_back("FAULT_RESIZE",
+                                    std::to_string(text.find(' ', text.size() / 2)));
+  } else {
+    launch.environment.emplace_back("FAULT_APPEND", appended);
+  }
+  std::vector<std::string> findings;
+  long runs = 0;
+  for (long at = 1;; at = std::max(at + 1, at * 5 / 4)) {
+    Launch run = launch;
+    run.environment.emplace_back("FAULT_AT", std::to_string(at));
+    std::remove(report.c_str());
+    const Outcome outcome = runProgram(c.program.path, run);
+    const Report seen = readReport(report);
+    ++runs;
+    std::string wrong;
+    if (outcome.exitStatus == 0 && seen.written && outcome.err.empty()) {
+      wrong = whatIsWrongWithValues(outcome.out, allowed);
+    } else {
+      // Anything but a success must be one message before any output.
+      wrong = whatIsWrong(outcome, seen, "", c.program.name);
+    }
+    if (!wrong.empty()) findings.push_back("changed at read " + std::to_string(at) + ": " + wrong);
+    if (!seen.written || seen.calls < at) break;
+  }
+  std::remove(report.c_str());
+  std::cout << runs << " runs\n";
+  for (const std::string& finding : findings) ADD_FAILURE() << finding;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChangingFile,
+    ::testing::Values(ChangeCase{"CutInRanges", kPivotcat, {}},
+                      ChangeCase{"ExtendedInRanges", kPivotcat, {"--no-count"}, false, false},
+                      ChangeCase{"CutOnOneThread", kPivotcat, {"--threads=1"}},
+                      ChangeCase{
+                          "CutOnThreadsAnyLength", kPivotcat, {"--any-length", "--threads=4"}},
+                      ChangeCase{"ExtendedOnThreadsAnyLength",
+                                 kPivotcat,
+                                 {"--any-length", "--threads=4", "--no-count"},
+                                 false,
+                                 false}),
+    [](const ::testing::TestParamInfo<ChangeCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace catorder

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/io/parallel_long_reader.h"
 #include "core/io/parallel_reader.h"
 #include "core/io/parallel_writer.h"
 #include "tests/support/arrangement.h"
@@ -930,6 +931,11 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
   const std::string wide =
       countedInput(testing::randomValues(random, kMinParallelReadValues, -2147483647, 2147483647));
   const std::string wideList = wide.substr(0, wide.size() - 1);
+  std::string longList = std::to_string(kMinParallelLongReadValues);
+  for (std::size_t i = 0; i < kMinParallelLongReadValues; ++i) {
+    longList += ' ';
+    longList += std::string(1 + i % 30, static_cast<char>('1' + i % 9));
+  }
   const struct {
     std::vector<std::string> args;
     std::string text;
@@ -945,6 +951,13 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
       {{"--no-count"}, "1 2 3 ", 6},
       {{"a.txt", "-"}, "2 3 4", 1},
       {{"-", "a.txt"}, "2 3 4", 5},
+      // The same with values of any length, read on threads from 2^18 values on.
+      {{"--any-length"}, list + rest, static_cast<long long>(list.size())},
+      {{"--any-length"}, longList + rest, static_cast<long long>(longList.size())},
+      {{"--any-length", "--strict"}, wide, static_cast<long long>(wide.size())},
+      {{"--any-length"}, "3 1 2 3 4 5", 7},
+      {{"--any-length"}, "3 1 2", 5},
+      {{"--any-length", "--no-count"}, "1 2 3 ", 6},
   };
   for (const auto& c : cases) {
     for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {

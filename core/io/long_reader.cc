@@ -41,13 +41,22 @@ class Input {
   // True when the last takeDigits stopped inside the block, so the run has ended.
   [[nodiscard]] bool runEnded() const { return next_ != end_; }
 
+  // How many bytes of the input have been consumed: read, and not merely looked at.
+  [[nodiscard]] std::uint64_t position() const {
+    return base_ + static_cast<std::uint64_t>(next_ - block_.get());
+  }
+
  private:
-  bool refill() { return readNextBlock(read_, block_.get(), next_, end_, ended_); }
+  bool refill() {
+    if (end_ != nullptr) base_ += static_cast<std::uint64_t>(end_ - block_.get());
+    return readNextBlock(read_, block_.get(), next_, end_, ended_);
+  }
 
   const BlockReader& read_;
   std::unique_ptr<char[]> block_;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
+  std::uint64_t base_ = 0;  // the bytes of the blocks before this one
   bool ended_ = false;
 };
 
@@ -220,12 +229,8 @@ void readCountedValues(Input& in, LongList& list, std::int64_t count, bool stric
   }
 }
 
-}  // namespace
-
-LongList readLongValues(const BlockReader& read, ReadRules rules) {
-  Input in(read);
-  if (!rules.counted) return readUncounted(in);
-
+// Reads the count, then the values it promises.
+LongList readCountedList(Input& in, bool strict) {
   LongList list;
   std::int64_t count = 0;
   ItemText countText;
@@ -249,10 +254,19 @@ LongList readLongValues(const BlockReader& read, ReadRules rules) {
   }
   // From here on the list's length is known: whatever memory is lacking, it is for this list.
   try {
-    readCountedValues(in, list, count, rules.strict);
+    readCountedValues(in, list, count, strict);
   } catch (const std::bad_alloc&) {
     throw listOutOfMemory(static_cast<std::size_t>(count));
   }
+  return list;
+}
+
+}  // namespace
+
+LongList readLongValues(const BlockReader& read, ReadRules rules, std::uint64_t* consumed) {
+  Input in(read);
+  LongList list = rules.counted ? readCountedList(in, rules.strict) : readUncounted(in);
+  if (consumed != nullptr) *consumed = in.position();
   return list;
 }
 

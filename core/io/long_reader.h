@@ -41,8 +41,10 @@ class LongInputError : public Failure {
 // have any number of digits up to kMaxLongDigits, leading zeros not counted.
 // Throws LongInputError for malformed input and whatever read throws; when memory runs out,
 // as readValues does: Failure with listOutOfMemory's words once a count has given the list's
-// length, std::bad_alloc without one.
-[[nodiscard]] LongList readLongValues(const BlockReader& read, ReadRules rules = {});
+// length, std::bad_alloc without one. consumed, when given, is set as readValues sets it
+// (core/io/list_reader.h): how many bytes of the input the list took.
+[[nodiscard]] LongList readLongValues(const BlockReader& read, ReadRules rules = {},
+                                      std::uint64_t* consumed = nullptr);
 
 }  // namespace catorder
 

@@ -85,9 +85,11 @@ class ParallelLongReader {
     std::free(values_);
   }
 
-  LongList read() {
+  // The list, and in consumed how many bytes of the input it took (as readLongValues says).
+  LongList read(std::uint64_t& consumed) {
+    consumed_ = &consumed;
     buffer_ = static_cast<char*>(std::malloc(kFirstCapacity));
-    if (buffer_ == nullptr) return readLongValues(read_, rules_);
+    if (buffer_ == nullptr) return readLongValues(read_, rules_, consumed_);
     capacity_ = kFirstCapacity;
     buffer_[0] = '0';  // the digit of every 0
     size_ = 1;
@@ -258,6 +260,7 @@ class ParallelLongReader {
     });
     for (std::size_t i = taken_; i < size; ++i)
       values_[i] = LongList::placeValue(buffer_, 0, 0, false);
+    *consumed_ = listEnd();
     // The pages mapped ahead past the input's end go back to the system.
     if (void* const trimmed = std::realloc(buffer_, size_); trimmed != nullptr) {
       buffer_ = static_cast<char*>(trimmed);
@@ -266,6 +269,14 @@ class ParallelLongReader {
     buffer_ = nullptr;
     values_ = nullptr;
     return list;
+  }
+
+  // Where the list ends in the input (the buffer holds it from its second byte on): with a count
+  // and no strict rule, just after the last value that the list takes, else all that was read.
+  [[nodiscard]] std::uint64_t listEnd() const {
+    if (!limited() || taken_ < count_ || blocks_.empty()) return size_ - 1;
+    const Block& last = blocks_.back();
+    return last.begin + endOfItems(buffer_ + last.begin, buffer_ + last.end, last.take) - 1;
   }
 
   // readLongValues reads the whole input: the bytes held, then the rest.
@@ -283,7 +294,7 @@ class ParallelLongReader {
       if (failure_) std::rethrow_exception(failure_);
       return ended_ ? 0 : read_(buf, size);
     };
-    return readLongValues(replay, rules_);
+    return readLongValues(replay, rules_, consumed_);
   }
 
   const BlockReader& read_;
@@ -303,6 +314,7 @@ class ParallelLongReader {
   std::size_t taken_ = 0;
   std::vector<Block> blocks_;
   LongValue* values_ = nullptr;
+  std::uint64_t* consumed_ = nullptr;
   std::exception_ptr failure_;
   bool ended_ = false;
   bool outOfMemory_ = false;
@@ -311,15 +323,25 @@ class ParallelLongReader {
 }  // namespace
 
 LongList readLongValuesInParallel(const BlockReader& read, ReadRules rules, Crew& crew,
-                                  std::size_t minValues, std::size_t blockBytes) {
+                                  std::size_t minValues, std::size_t blockBytes,
+                                  std::uint64_t* consumed) {
   assert(blockBytes >= 1);
-  return ParallelLongReader(read, rules, &crew, crew.threads(), minValues, blockBytes).read();
+  std::uint64_t taken = 0;
+  LongList list =
+      ParallelLongReader(read, rules, &crew, crew.threads(), minValues, blockBytes).read(taken);
+  if (consumed != nullptr) *consumed = taken;
+  return list;
 }
 
-LongList readLongValuesOnThreads(const BlockReader& read, ReadRules rules, int threads) {
-  if (threads <= 1) return readLongValues(read, rules);
-  return ParallelLongReader(read, rules, nullptr, threads, kMinParallelLongReadValues, kBlockBytes)
-      .read();
+LongList readLongValuesOnThreads(const BlockReader& read, ReadRules rules, int threads,
+                                 std::uint64_t* consumed) {
+  if (threads <= 1) return readLongValues(read, rules, consumed);
+  std::uint64_t taken = 0;
+  LongList list =
+      ParallelLongReader(read, rules, nullptr, threads, kMinParallelLongReadValues, kBlockBytes)
+          .read(taken);
+  if (consumed != nullptr) *consumed = taken;
+  return list;
 }
 
 }  // namespace catorder

@@ -3,6 +3,7 @@
 #define CATORDER_CORE_IO_PARALLEL_LONG_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/io/list_reader.h"
 #include "core/order/long_list.h"
@@ -20,11 +21,13 @@ namespace catorder {
 // message is its own; such input may hold its text twice for a while. With a count and no strict
 // rule, reading stops soon after the last value, as one thread's does.
 // Lists shorter than minValues, counted or not, are read by readLongValues alone; blockBytes is
-// the size a block aims at. Throws what readLongValues throws.
+// the size a block aims at. consumed, when given, is set as readLongValues sets it, whatever
+// was read ahead. Throws what readLongValues throws.
 // REQUIRES: blockBytes >= 1.
 [[nodiscard]] LongList readLongValuesInParallel(const BlockReader& read, ReadRules rules,
                                                 Crew& crew, std::size_t minValues,
-                                                std::size_t blockBytes);
+                                                std::size_t blockBytes,
+                                                std::uint64_t* consumed = nullptr);
 
 // Shorter lists are read by one thread: the threads cost about what they save below it (a whole
 // run of 2^17 values of 1 to 40 digits was 10% slower on threads, one of 2^18 30% faster).
@@ -34,7 +37,7 @@ inline constexpr std::size_t kMinParallelLongReadValues = std::size_t{1} << 18;
 // more; other input, and any input with one thread, is read by readLongValues alone.
 // REQUIRES: threads >= 1.
 [[nodiscard]] LongList readLongValuesOnThreads(const BlockReader& read, ReadRules rules,
-                                               int threads);
+                                               int threads, std::uint64_t* consumed = nullptr);
 
 }  // namespace catorder
 
