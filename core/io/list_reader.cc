@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/io/byte_classes.h"
 #include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 #include "core/io/quote.h"
@@ -36,23 +37,44 @@ class ByteStream {
 
   // Reads plain integer items that lie wholly within the block into sink, at most limit of them,
   // and returns how many; stops at the first item that needs the byte-by-byte scan (it may have
-  // skipped the whitespace before it). The position stays in a register, as the next item's
-  // address waits on it.
+  // skipped the whitespace before it). A chunk at a time where the text is plain, else an item at
+  // a time; the position stays in a register.
   template <class Sink>
   std::int64_t fastIntegers(Sink& sink, std::int64_t limit) {
-    const char* at = next_;
-    const char* const end = end_;
-    std::int64_t taken = 0;
-    std::int32_t value = 0;
-    while (taken < limit && fastInteger(at, end, value)) {
-      sink(value);
-      ++taken;
+#ifdef CATORDER_WIDE_CHUNKS
+    if (wideChunksSupported()) {
+      return takeIntegers(sink, limit, [](const char*& at, std::int64_t& left, const Sink& to) {
+        return takeChunkIntegersWide(at, left, to);
+      });
     }
-    next_ = at;
-    return taken;
+#endif
+    return takeIntegers(sink, limit, [](const char*& at, std::int64_t& left, const Sink& to) {
+      return takeChunkIntegers(at, left, to);
+    });
   }
 
  private:
+  template <class Sink, class TakeChunk>
+  std::int64_t takeIntegers(Sink& sink, std::int64_t limit, const TakeChunk& takeChunk) {
+    const char* at = next_;
+    const char* const end = end_;
+    std::int64_t left = limit;
+    std::int32_t value = 0;
+    while (left > 0) {
+      // The chunk path starts where an item ended, never on a digit.
+      if (end - at >= kChunkMargin && !isDigit(static_cast<unsigned char>(*at))) {
+        const ChunkScan scan = takeChunk(at, left, sink);
+        if (scan == ChunkScan::kTaken) continue;
+        if (scan == ChunkScan::kStopped) break;
+      }
+      if (!fastInteger(at, end, value)) break;
+      sink(value);
+      --left;
+    }
+    next_ = at;
+    return limit - left;
+  }
+
   // Reads a plain integer item at at into value and moves at past it; false, with at past any
   // whitespace, when the item needs the byte-by-byte scan.
   static bool fastInteger(const char*& next, const char* end, std::int32_t& value) {
