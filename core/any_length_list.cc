@@ -19,9 +19,15 @@ LongList readLongList(const Options& options) {
   // As readList: read ahead unless the run has one thread.
   InputFiles input(options.files, threadCount(options.threads) > 1);
   std::uint64_t consumed = 0;
-  LongList list = readLongValuesOnThreads(
-      [&input](char* buf, std::size_t size) { return input.read(buf, size); },
-      listRules(options).read, threadCount(options.threads), &consumed);
+  LongList list;
+  try {
+    list = readLongValuesOnThreads(
+        [&input](char* buf, std::size_t size) { return input.read(buf, size); },
+        listRules(options).read, threadCount(options.threads), &consumed);
+  } catch (...) {
+    input.giveBackStandardInput();
+    throw;
+  }
   // As readList: a seekable standard input is left where the list ends.
   input.leaveStandardInputAt(consumed);
   return list;

@@ -29,7 +29,13 @@ void readList(const Options& options) {
   // In sequence, also from a regular file: the lists that come here (those that the one pass
   // leaves, and --narrow's) were read 15 to 22 per cent sooner so than in ranges of the file.
   std::uint64_t consumed = 0;
-  std::vector<std::int32_t> values = readValuesOnThreads(read, rules, threads, &consumed);
+  std::vector<std::int32_t> values;
+  try {
+    values = readValuesOnThreads(read, rules, threads, &consumed);
+  } catch (...) {
+    input.giveBackStandardInput();
+    throw;
+  }
   // Whatever the number of threads, a seekable standard input is left where the list ends.
   input.leaveStandardInputAt(consumed);
   n = static_cast<std::int32_t>(values.size());

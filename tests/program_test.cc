@@ -971,5 +971,30 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
   }
 }
 
+// A run that fails leaves a seekable standard input where it found it: the threads read
+// further ahead than one thread before they meet the bad item, and once left it further on.
+TEST(FormerBugs, AFailedRunGivesStandardInputBackOnAnyNumberOfThreads) {
+  std::string list = std::to_string(kMinParallelReadValues);
+  for (std::size_t i = 0; i < kMinParallelReadValues; ++i) list += i == 1000 ? " x" : " 7";
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{}, "3 1 x 3 4 5"},       {{}, list + " 2 3"},
+      {{"--strict"}, "2 1 2 3"}, {{"--any-length"}, list + " 2 3"},
+      {{"a.txt", "-"}, "x 4 5"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"--threads=1", "--threads=2", "--threads=8"}) {
+      std::vector<std::string> arguments = c.args;
+      arguments.emplace_back(threads);
+      const Outcome outcome = runProgram(
+          kPivotcat.path, withFiles({{"a.txt", "2 1"}}, withArgs(arguments, input(c.text))));
+      EXPECT_EQ(outcome.exitStatus, 1) << c.text.substr(0, 12) << " " << threads;
+      EXPECT_EQ(outcome.stdinOffset, 0) << c.text.substr(0, 12) << " " << threads;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catorder

@@ -42,8 +42,13 @@ class InputFiles {
   // Sets standard input's offset just after the first `consumed` bytes of the input that read
   // gave, when standard input was read and can seek and those bytes end within or before its
   // part: what the reading took no more than a look at is left for the next reader, as head
-  // leaves it. Does nothing otherwise, nor on failure.
+  // leaves it. Does nothing otherwise.
   void leaveStandardInputAt(std::uint64_t consumed);
+
+  // For a list that could not be read: sets a seekable standard input back where it was when
+  // it was opened, so that how far a failed run read (which differs with the threads) never
+  // shows. Does nothing otherwise.
+  void giveBackStandardInput() { leaveStandardInputAt(0); }
 
  private:
   void open();
