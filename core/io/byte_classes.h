@@ -196,8 +196,7 @@ struct Digits {
   std::memcpy(&bytes, digits, sizeof bytes);
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  const int count =
-      std::countr_zero(~static_cast<unsigned>(_mm_movemask_epi8(isDigit)));
+  const int count = std::countr_zero(~static_cast<unsigned>(_mm_movemask_epi8(isDigit)));
   if (count > 10) return {0, 0};
   __m128i align;
   std::memcpy(&align, kAlignDigits.bytes[count], sizeof align);

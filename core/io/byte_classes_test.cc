@@ -24,7 +24,8 @@ template <class Take>
 Taken takeWith(const Take& take, const std::string& text, std::ptrdiff_t from, std::int64_t left) {
   std::vector<std::int32_t> values;
   const char* next = text.data() + from;
-  const ChunkScan scan = take(next, left, [&values](std::int32_t value) { values.push_back(value); });
+  const ChunkScan scan =
+      take(next, left, [&values](std::int32_t value) { values.push_back(value); });
   return {scan, values, next - text.data(), left};
 }
 
@@ -34,7 +35,8 @@ Taken takeWith(const Take& take, const std::string& text, std::ptrdiff_t from, s
 Taken expected(const std::string& text, std::ptrdiff_t from, std::int64_t left) {
   const auto plain = [&](std::ptrdiff_t at) {
     const char c = text[static_cast<std::size_t>(at)];
-    if (c == '-' || c == '+') return isDigit(static_cast<unsigned char>(text[static_cast<std::size_t>(at) + 1]));
+    if (c == '-' || c == '+')
+      return isDigit(static_cast<unsigned char>(text[static_cast<std::size_t>(at) + 1]));
     return isDigit(static_cast<unsigned char>(c)) || isSpace(static_cast<unsigned char>(c));
   };
   for (std::ptrdiff_t at = from; at < from + kChunkBytes; ++at) {
@@ -44,7 +46,8 @@ Taken expected(const std::string& text, std::ptrdiff_t from, std::int64_t left) 
   std::ptrdiff_t at = from;
   for (;;) {
     while (isSpace(static_cast<unsigned char>(text[static_cast<std::size_t>(at)]))) ++at;
-    const bool sign = text[static_cast<std::size_t>(at)] == '-' || text[static_cast<std::size_t>(at)] == '+';
+    const bool sign =
+        text[static_cast<std::size_t>(at)] == '-' || text[static_cast<std::size_t>(at)] == '+';
     if (at + (sign ? 1 : 0) >= from + kChunkBytes) break;  // no item's digits start in the chunk
     const char* item = text.data() + at;
     std::int32_t value = 0;
@@ -65,14 +68,24 @@ Taken expected(const std::string& text, std::ptrdiff_t from, std::int64_t left) 
 // Texts of plain items with now and then one that is not plain, or is too long for the word path.
 std::string randomText(std::mt19937& random) {
   const std::vector<std::string> items = {
-      "0",          "7",           "-7",        "+3",         "42",          "-123",
-      "12345678",   "123456789",   "-12345678", "1234567890", "2147483647",  "-2147483648",
-      "0000000001", "2147483648",  "-2147483649", "00000000000012", "9999999999",
-      "-",          "+",           "x",         "\xb5",       "3-4",         "--5"};
-  const std::vector<std::string> gaps = {" ", " ", "\n", "\t", "\r\n", "\v\f", "", "                "
+      "0",          "7",          "-7",          "+3",
+      "42",         "-123",       "12345678",    "123456789",
+      "-12345678",  "1234567890", "2147483647",  "-2147483648",
+      "0000000001", "2147483648", "-2147483649", "00000000000012",
+      "9999999999", "-",          "+",           "x",
+      "\xb5",       "3-4",        "--5"};
+  const std::vector<std::string> gaps = {" ",
+                                         " ",
+                                         "\n",
+                                         "\t",
+                                         "\r\n",
+                                         "\v\f",
+                                         "",
+                                         "                "
                                          "                                                      "};
   const auto pick = [&random](const std::vector<std::string>& from, std::size_t common) {
-    const std::size_t limit = std::uniform_int_distribution<int>(0, 20)(random) == 0 ? from.size() : common;
+    const std::size_t limit =
+        std::uniform_int_distribution<int>(0, 20)(random) == 0 ? from.size() : common;
     return from[std::uniform_int_distribution<std::size_t>(0, limit - 1)(random)];
   };
   std::string text = " ";
