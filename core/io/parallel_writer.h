@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "core/io/rules.h"
@@ -36,6 +37,18 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
 // REQUIRES: threads >= 1.
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
                           int threads);
+
+// Makes the values [from, from + size) of a list at out, for a writer that never holds the list
+// whole (one known by how often each value occurs).
+using MakeValues = std::function<void(std::size_t from, std::size_t size, std::int32_t* out)>;
+
+// Writes the same bytes as writeValuesInParallel would for the list of `size` values that make
+// gives: each thread makes its part's values in a room of its own, then lays out their text.
+// A shorter list, or a crew of one thread, is made and written a part at a time by the calling
+// thread. Throws Failure("write error: <reason>"), and std::bad_alloc, before anything is
+// written, when not even one thread's buffers can be had.
+void writeMadeValuesInParallel(int fd, std::size_t size, const MakeValues& make,
+                               const WriteRules& rules, Crew& crew);
 
 }  // namespace catorder
 
