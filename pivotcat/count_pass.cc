@@ -17,6 +17,7 @@
 #include "core/io/fd_io.h"
 #include "core/io/input_files.h"
 #include "core/io/list_reader.h"
+#include "core/io/list_writer.h"
 #include "core/io/parallel_writer.h"
 #include "core/sort/counting_sort.h"
 #include "core/threads/crew.h"
@@ -173,6 +174,11 @@ class Runs {
   }
 
   [[nodiscard]] std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
+  [[nodiscard]] std::size_t longestText() const {
+    std::size_t longest = 1;
+    for (const CountedValue& value : values_) longest = std::max(longest, textLength(value.value));
+    return longest;
+  }
 
   // The values [from, from + size) of the list, at out.
   void make(std::size_t from, std::size_t size, std::int32_t* out) const {
@@ -235,7 +241,8 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
     runs->make(from, size, out);
   };
   try {
-    writeMadeValuesInParallel(STDOUT_FILENO, runs->size(), make, rules.write, crew);
+    writeMadeValuesInParallel(STDOUT_FILENO, runs->size(), make, runs->longestText(), rules.write,
+                              crew);
   } catch (const std::bad_alloc&) {
     // As the usual way names a lack of memory past reading.
     throw listOutOfMemory(runs->size());

@@ -26,16 +26,23 @@ constexpr std::size_t kMostWriteThreads = 8;
 constexpr std::size_t kMinParallelWriteBytes = std::size_t{4} << 20;
 // The values whose texts tell how long the whole text is.
 constexpr std::size_t kSampledValues = 1024;
+// The text of a part of a made list, whose values' longest text is known: a part of short values
+// is then many times kValuesPerWritePart values, and the list has that many times fewer turns.
+constexpr std::size_t kMadePartBytes = std::size_t{512} << 10;
 
 // A list's values as the writer takes them, a run at a time: from the list itself, or made into a
 // room of the caller's for a list that is not held.
 class ValueSource {
  public:
   explicit ValueSource(std::span<const std::int32_t> list) : list_(list), size_(list.size()) {}
-  ValueSource(std::size_t size, const MakeValues& make) : size_(size), make_(&make) {}
+  ValueSource(std::size_t size, const MakeValues& make, std::size_t longestText)
+      : size_(size), make_(&make), longestText_(longestText) {}
 
   [[nodiscard]] std::size_t size() const { return size_; }
   [[nodiscard]] bool made() const { return make_ != nullptr; }
+  [[nodiscard]] std::size_t longestText() const { return longestText_; }
+  // The values made into a room at a time.
+  static constexpr std::size_t kRoomValues = kValuesPerWritePart;
 
   // The values [from, from + count); room has space for count values when made().
   [[nodiscard]] std::span<const std::int32_t> values(std::size_t from, std::size_t count,
@@ -55,7 +62,24 @@ class ValueSource {
   std::span<const std::int32_t> list_;
   std::size_t size_;
   const MakeValues* make_ = nullptr;
+  std::size_t longestText_ = kLongestValueText;
 };
+
+// Lays out the values [first, first + count) as the run of the list that they are, a room of them
+// at a time for a made list; returns the end of the text.
+char* layOutRun(TextBuffer& out, char* at, const ValueSource& source, std::size_t first,
+                std::size_t count, std::int32_t* room, const WriteRules& rules) {
+  const std::size_t step =
+      source.made() ? ValueSource::kRoomValues : std::max<std::size_t>(count, 1);
+  std::size_t from = first;
+  do {
+    const std::size_t size = std::min(step, first + count - from);
+    at = layOutValues(out, at, source.values(from, size, room), rules,
+                      {.first = from == 0, .last = from + size == source.size()});
+    from += size;
+  } while (from < first + count);
+  return at;
+}
 
 // The length of the values' text, from that of kSampledValues values spread evenly over them.
 // REQUIRES: source.size() > 0.
@@ -68,31 +92,23 @@ std::size_t estimatedTextBytes(const ValueSource& source, const WriteRules& rule
   return bytes * size / sampled + rules.separator.size() * (size - 1);
 }
 
-// What one thread writes: the list itself, or a made list a part at a time through one room.
+// What one thread writes: the list itself, or a made list a room of values at a time.
 void writeOnOneThread(int fd, const ValueSource& source, const WriteRules& rules) {
   if (!source.made()) {
     writeValues(fd, source.values(0, source.size(), nullptr), rules);
     return;
   }
-  const std::size_t size = source.size();
   const std::size_t bufferSize = outputBufferSize(fd);
   const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-  const auto room = std::make_unique_for_overwrite<std::int32_t[]>(kValuesPerWritePart);
+  const auto room = std::make_unique_for_overwrite<std::int32_t[]>(ValueSource::kRoomValues);
   TextBuffer out(std::span(buffer.get(), bufferSize), fd);
-  char* at = out.begin();
-  std::size_t from = 0;
-  do {
-    const std::size_t count = std::min(kValuesPerWritePart, size - from);
-    at = layOutValues(out, at, source.values(from, count, room.get()), rules,
-                      {.first = from == 0, .last = from + count == size});
-    from += count;
-  } while (from < size);
-  out.handOn(at);
+  out.handOn(layOutRun(out, out.begin(), source, 0, source.size(), room.get(), rules));
 }
 
-// How the values are cut into parts: kValuesPerWritePart values a part, or into a pipe enough
-// that a part's text fills the pipe, so that each part is one write and the program reading the
-// pipe wakes once a pipe's worth rather than for every few hundred KiB.
+// How the values are cut into parts: kValuesPerWritePart values a part (a made list's: as many as
+// make kMadePartBytes of text), or into a pipe enough that a part's text fills the pipe, so that
+// each part is one write and the program reading the pipe wakes once a pipe's worth rather than
+// for every few hundred KiB.
 struct Parts {
   std::size_t values = kValuesPerWritePart;
   std::size_t count = 0;
@@ -103,13 +119,21 @@ struct Parts {
 // REQUIRES: source.size() > 0.
 Parts cutIntoParts(int fd, const ValueSource& source, const WriteRules& rules) {
   Parts parts;
+  const std::size_t separator = rules.separator.size();
+  if (source.made()) {
+    parts.values = std::max(parts.values, kMadePartBytes / (source.longestText() + separator));
+  }
   if (const std::size_t pipe = pipeSize(fd); pipe > 0) {
     const std::size_t bytesPerValue =
         std::max<std::size_t>(1, estimatedTextBytes(source, rules) / source.size());
     parts.values = std::max(parts.values, (pipe + bytesPerValue - 1) / bytesPerValue);
   }
   parts.count = (source.size() + parts.values - 1) / parts.values;
-  parts.bufferSize = parts.values * kLongestValueText + 1;
+  // A made list's part holds its values' texts whole, and its separators up to kMadePartBytes: a
+  // long separator may overfill it, as any separator may a list's.
+  parts.bufferSize = source.made() ? parts.values * source.longestText() +
+                                         std::min(parts.values * separator, kMadePartBytes) + 1
+                                   : parts.values * kLongestValueText + 1;
   return parts;
 }
 
@@ -119,7 +143,7 @@ constexpr std::size_t kFallbackBufferSize = 4096;
 // Lays out one part of the values in buffer and writes it out in its turn: the part's text when
 // it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
 // Returns false when an earlier part failed: nothing of this one may then be written. room: as
-// ValueSource::values asks, for parts.values values.
+// ValueSource::values asks, for kRoomValues values.
 bool writePart(int fd, const ValueSource& source, const WriteRules& rules, const Parts& parts,
                std::size_t part, char* buffer, std::int32_t* room, WriteTurns& turns) {
   const std::size_t first = part * parts.values;
@@ -128,9 +152,8 @@ bool writePart(int fd, const ValueSource& source, const WriteRules& rules, const
     stopped = stopped || !turns.await(part);
     if (!stopped) writeAll(fd, text);
   });
-  out.handOn(layOutValues(out, out.begin(),
-                          source.values(first, std::min(parts.values, source.size() - first), room),
-                          rules, {.first = part == 0, .last = part + 1 == parts.count}));
+  out.handOn(layOutRun(out, out.begin(), source, first,
+                       std::min(parts.values, source.size() - first), room, rules));
   return !stopped;
 }
 
@@ -151,7 +174,9 @@ void writeFromSource(int fd, const ValueSource& source, const WriteRules& rules,
     buffers.resize(workers);
     if (source.made()) {
       rooms.resize(workers);
-      for (auto& room : rooms) room = std::make_unique_for_overwrite<std::int32_t[]>(parts.values);
+      for (auto& room : rooms) {
+        room = std::make_unique_for_overwrite<std::int32_t[]>(ValueSource::kRoomValues);
+      }
     }
     shared.emplace(workers);
   } catch (const std::bad_alloc&) {
@@ -197,8 +222,8 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
 }
 
 void writeMadeValuesInParallel(int fd, std::size_t size, const MakeValues& make,
-                               const WriteRules& rules, Crew& crew) {
-  writeFromSource(fd, ValueSource(size, make), rules, crew);
+                               std::size_t longestText, const WriteRules& rules, Crew& crew) {
+  writeFromSource(fd, ValueSource(size, make, longestText), rules, crew);
 }
 
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,

@@ -196,6 +196,9 @@ TEST(WriteMadeValuesInParallel, WritesWhatWriteValuesWrites) {
       random, kMinParallelWriteValues + 3 * kValuesPerWritePart + 1, kMin, kMax));
   lists.push_back(testing::randomValues(random, 2 * kMinParallelWriteValues + 7, 0, 99));
   for (const auto& values : lists) {
+    // The bound as a caller gives it: its values' longest text.
+    std::size_t longest = 1;
+    for (const std::int32_t value : values) longest = std::max(longest, textLength(value));
     bool within = true;
     const MakeValues make = [&](std::size_t from, std::size_t size, std::int32_t* out) {
       within = within && size > 0 && from + size <= values.size();
@@ -208,13 +211,14 @@ TEST(WriteMadeValuesInParallel, WritesWhatWriteValuesWrites) {
       for (const int threads : {1, 2, 8}) {
         Crew crew(threads);
         EXPECT_TRUE(writtenText([&](int fd) {
-                      writeMadeValuesInParallel(fd, values.size(), make, rules, crew);
+                      writeMadeValuesInParallel(fd, values.size(), make, longest, rules, crew);
                     }) == expected)
             << values.size() << " values, separator " << rules.separator.size() << ", " << threads
             << " threads";
         EXPECT_TRUE(pipedText(std::size_t{1} << 16,
                               [&](int fd) {
-                                writeMadeValuesInParallel(fd, values.size(), make, rules, crew);
+                                writeMadeValuesInParallel(fd, values.size(), make, longest, rules,
+                                                          crew);
                               }) == expected)
             << values.size() << " values into a pipe, " << threads << " threads";
       }
