@@ -147,14 +147,22 @@ constexpr std::size_t kFallbackBufferSize = 4096;
 bool writePart(int fd, const ValueSource& source, const WriteRules& rules, const Parts& parts,
                std::size_t part, char* buffer, std::int32_t* room, WriteTurns& turns) {
   const std::size_t first = part * parts.values;
-  bool stopped = false;
-  TextBuffer out(std::span(buffer, parts.bufferSize), [&](std::string_view text) {
-    stopped = stopped || !turns.await(part);
-    if (!stopped) writeAll(fd, text);
+  // What the hand-on needs, behind one pointer: a function object that small is kept in place, so
+  // that a part allocates nothing. An allocation that failed in one part while the parts before
+  // it were writing would end the run after the fault, with output.
+  struct InTurn {
+    int fd;
+    std::size_t part;
+    WriteTurns& turns;
+    bool stopped = false;
+  } inTurn{fd, part, turns};
+  TextBuffer out(std::span(buffer, parts.bufferSize), [&inTurn](std::string_view text) {
+    inTurn.stopped = inTurn.stopped || !inTurn.turns.await(inTurn.part);
+    if (!inTurn.stopped) writeAll(inTurn.fd, text);
   });
   out.handOn(layOutRun(out, out.begin(), source, first,
                        std::min(parts.values, source.size() - first), room, rules));
-  return !stopped;
+  return !inTurn.stopped;
 }
 
 void writeFromSource(int fd, const ValueSource& source, const WriteRules& rules, Crew& crew) {
