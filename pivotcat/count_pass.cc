@@ -26,18 +26,23 @@
 namespace catorder {
 namespace {
 
-// The sample taken from each range before the scan, and the least that tells anything.
+// The sample taken from the file's head, and from the ranges (shared among a thread's ranges),
+// before the scan; and the least that tells anything.
 constexpr std::size_t kSampleBytes = std::size_t{16} << 10;
 constexpr std::size_t kMinSample = 256;
+// The ranges a thread: a list counted so fast is held up by any thread that the machine's other
+// work delays, unless the other threads can take over its ranges.
+constexpr std::size_t kRangesPerThread = 4;
 
-// Whether a sample of a list's values promises one for the counting sort: its values within a
-// narrow span, fewer than the values that the list is expected to hold.
-bool promisesANarrowSpan(const RangedScan& scan, const std::vector<std::int32_t>& sample) {
+// Whether a sample of a list's values, `bytes` from the start of each range, promises one for
+// the counting sort: its values within a narrow span, fewer than the values that the list is
+// expected to hold.
+bool promisesANarrowSpan(const RangedScan& scan, const std::vector<std::int32_t>& sample,
+                         std::size_t bytes) {
   if (sample.size() < kMinSample) return false;
   // Without a count, the length is judged by the sample's bytes a value.
-  const std::uint64_t expected = scan.count() != 0
-                                     ? scan.count()
-                                     : scan.end() * sample.size() / (kSampleBytes * scan.ranges());
+  const std::uint64_t expected =
+      scan.count() != 0 ? scan.count() : scan.end() * sample.size() / (bytes * scan.ranges());
   const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
   return countingSortPays(*low, *high, static_cast<std::size_t>(expected));
 }
@@ -46,8 +51,9 @@ bool promisesANarrowSpan(const RangedScan& scan, const std::vector<std::int32_t>
 // here are not narrow, and tell it there.
 bool headPromisesANarrowSpan(int fd, ReadRules rules, FileRanges sizes) {
   Crew one(1);
+  sizes.rangesPerThread = 1;
   const RangedScan head(fd, rules, one, sizes);
-  return head.ready() && promisesANarrowSpan(head, head.sample(kSampleBytes));
+  return head.ready() && promisesANarrowSpan(head, head.sample(kSampleBytes), kSampleBytes);
 }
 
 // The counters: one for every value that a list holding the sample's values may hold and still
@@ -200,8 +206,9 @@ class Runs {
 
 // The list's runs from a scan of the file; nullopt when it does not take this path.
 std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew) {
-  const std::vector<std::int32_t> sample = scan.sample(kSampleBytes);
-  if (!promisesANarrowSpan(scan, sample)) return std::nullopt;
+  const std::size_t bytes = kSampleBytes * static_cast<std::size_t>(crew.threads()) / scan.ranges();
+  const std::vector<std::int32_t> sample = scan.sample(bytes);
+  if (!promisesANarrowSpan(scan, sample, bytes)) return std::nullopt;
   const std::optional<Counts> counted = countValues(scan, rules, slotsAround(sample), crew);
   if (!counted) return std::nullopt;
   return Runs(countedValuesInWrittenOrder(counted->counts, counted->low));
@@ -219,6 +226,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;
+  if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;
   std::optional<Runs> runs;
