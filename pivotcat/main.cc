@@ -3,6 +3,7 @@
 #include "core/sort/long_key_sort.h"
 #include "core/threads/thread_count.h"
 #include "pivotcat/arrange.h"
+#include "pivotcat/count_pass.h"
 #include "pivotcat/one_pass.h"
 
 namespace {
@@ -28,7 +29,9 @@ constexpr catorder::Arranger kPivotcat{
           catorder::longKeySort(list, catorder::threadCount(options.threads));
         },
     .arrangeAtOnce =
-        [](const catorder::Options& options) { return catorder::arrangeFileInOnePass(options); },
+        [](const catorder::Options& options) {
+          return catorder::arrangeFileByCounts(options) || catorder::arrangeFileInOnePass(options);
+        },
 };
 
 }  // namespace

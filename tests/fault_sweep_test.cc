@@ -115,6 +115,18 @@ const std::vector<std::pair<std::string, std::string>> kTwoFiles = {{"a.txt", "3
 // (below 2^21 values), and written by one (less than 8 MiB of text).
 std::string mappedAheadList() { return randomCountedList(300'000, 43); }
 
+// A list of values below 10^4, long enough that its file is counted by threads straight from the
+// text and written from the counts by threads (from 2^21 values and 8 MiB).
+std::string narrowSpanList() {
+  constexpr std::size_t kCount = 2'200'000;
+  std::mt19937 random(47);
+  std::string text = std::to_string(kCount) + "\n";
+  for (const std::int32_t value : testing::randomValues(random, kCount, 0, 9999)) {
+    text += std::to_string(value) + " ";
+  }
+  return text;
+}
+
 std::vector<SweepCase> sweepCases() {
   const std::string shortList = "5\n3 30 34 5 9\n";
   const std::string anyLength = "5 18446744073709551616 9 -99999999999999999999 0077 121";
@@ -123,6 +135,8 @@ std::vector<SweepCase> sweepCases() {
       {"PaircatShortList", kPaircat, launchOf({}, shortList)},
       {"PivotcatOnThreads", kPivotcat, launchOf({"--threads=4"}, ""), true, nullptr, true},
       {"PivotcatMappedAhead", kPivotcat, launchOf({"--threads=4"}, ""), false, mappedAheadList},
+      {"PivotcatCountedOnThreads", kPivotcat, launchOf({"--threads=4", "--separator=,"}, ""), true,
+       narrowSpanList},
       {"PivotcatAnyLength", kPivotcat, launchOf({"--any-length"}, anyLength)},
       {"PaircatAnyLength", kPaircat, launchOf({"--any-length"}, anyLength)},
       {"PivotcatNoCountTwoFiles", kPivotcat,

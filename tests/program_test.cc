@@ -936,6 +936,10 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
     longList += ' ';
     longList += std::string(1 + i % 30, static_cast<char>('1' + i % 9));
   }
+  // Values within a narrow span, which take the count of each value from text.
+  const std::string narrow =
+      countedInput(testing::randomValues(random, kMinParallelReadValues, 0, 9999));
+  const std::string narrowList = narrow.substr(0, narrow.size() - 1);
   const struct {
     std::vector<std::string> args;
     std::string text;
@@ -944,6 +948,8 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
       {{}, list + rest, static_cast<long long>(list.size())},
       {{}, wideList + "\n  \n\t", static_cast<long long>(wideList.size())},
       {{"--strict"}, wide, static_cast<long long>(wide.size())},
+      {{}, narrowList + "\n  \n\t", static_cast<long long>(narrowList.size())},
+      {{"--strict"}, narrow, static_cast<long long>(narrow.size())},
       {{}, "3 1 2 3 4 5", 7},
       {{}, "0 1", 1},
       {{}, "3 1 2", 5},

@@ -294,6 +294,7 @@ FileRanges withDefaults(FileRanges sizes) {
   sizes.minBytes = sizes.minBytes == 0 ? kMinFileBytes : sizes.minBytes;
   sizes.readBytes = sizes.readBytes == 0 ? kReadBytes : sizes.readBytes;
   sizes.minValues = sizes.minValues == 0 ? kMinParallelReadValues : sizes.minValues;
+  sizes.rangesPerThread = std::max<std::size_t>(sizes.rangesPerThread, 1);
   return sizes;
 }
 
@@ -342,7 +343,7 @@ RangedScan::RangedScan(int fd, ReadRules rules, Crew& crew, FileRanges sizes)
   count_ = start->count;
   const std::uint64_t from = start->from;
   valuesEnd_ = from;
-  parts_->ranges.resize(static_cast<std::size_t>(crew.threads()));
+  parts_->ranges.resize(static_cast<std::size_t>(crew.threads()) * sizes_.rangesPerThread);
   ready_ = cutRanges(fd_, from, end_, parts_->ranges);
 }
 

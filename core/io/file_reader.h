@@ -20,6 +20,9 @@ struct FileRanges {
   std::size_t minBytes = 0;   // shorter files are left to the sequential readers
   std::size_t readBytes = 0;  // what one pread asks for
   std::size_t minValues = 0;  // counted lists below this are left to them too
+  // RangedScan's ranges for each thread of its crew: more than one, and a thread that the
+  // machine's other work holds up leaves its ranges to the others.
+  std::size_t rangesPerThread = 0;
 };
 
 // Reads the regular file open at fd from its offset to its end (its size when reading begins)
@@ -42,7 +45,8 @@ struct FileRanges {
                                                                         FileRanges sizes = {});
 
 // For a caller that takes the values as they come, without a list of them: a regular file cut
-// into one range a thread of crew, as readFileInRanges cuts it, each range scanned by one thread.
+// into one range a thread of crew (or sizes.rangesPerThread), as readFileInRanges cuts it, each
+// range scanned by one thread.
 class RangedScan {
  public:
   // Takes the count from fd's offset on and cuts the rest of the file into ranges; reads nothing

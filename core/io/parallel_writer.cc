@@ -26,20 +26,89 @@ constexpr std::size_t kMostWriteThreads = 8;
 constexpr std::size_t kMinParallelWriteBytes = std::size_t{4} << 20;
 // The values whose texts tell how long the whole text is.
 constexpr std::size_t kSampledValues = 1024;
+// The text of a part of a made list, whose values' longest text is known: a part of short values
+// is then many times kValuesPerWritePart values, and the list has that many times fewer turns.
+constexpr std::size_t kMadePartBytes = std::size_t{512} << 10;
 
-// The length of the values' text, from that of kSampledValues values spread evenly over them.
-// REQUIRES: !values.empty().
-std::size_t estimatedTextBytes(std::span<const std::int32_t> values, const WriteRules& rules) {
-  const std::size_t step = std::max<std::size_t>(1, values.size() / kSampledValues);
-  std::size_t bytes = 0;
-  std::size_t sampled = 0;
-  for (std::size_t i = 0; i < values.size(); i += step, ++sampled) bytes += textLength(values[i]);
-  return bytes * values.size() / sampled + rules.separator.size() * (values.size() - 1);
+// A list's values as the writer takes them, a run at a time: from the list itself, or made into a
+// room of the caller's for a list that is not held.
+class ValueSource {
+ public:
+  explicit ValueSource(std::span<const std::int32_t> list) : list_(list), size_(list.size()) {}
+  ValueSource(std::size_t size, const MakeValues& make, std::size_t longestText)
+      : size_(size), make_(&make), longestText_(longestText) {}
+
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool made() const { return make_ != nullptr; }
+  [[nodiscard]] std::size_t longestText() const { return longestText_; }
+  // The values made into a room at a time.
+  static constexpr std::size_t kRoomValues = kValuesPerWritePart;
+
+  // The values [from, from + count); room has space for count values when made().
+  [[nodiscard]] std::span<const std::int32_t> values(std::size_t from, std::size_t count,
+                                                     std::int32_t* room) const {
+    if (make_ == nullptr) return list_.subspan(from, count);
+    if (count > 0) (*make_)(from, count, room);
+    return {room, count};
+  }
+  [[nodiscard]] std::int32_t at(std::size_t i) const {
+    if (make_ == nullptr) return list_[i];
+    std::int32_t value = 0;
+    (*make_)(i, 1, &value);
+    return value;
+  }
+
+ private:
+  std::span<const std::int32_t> list_;
+  std::size_t size_;
+  const MakeValues* make_ = nullptr;
+  std::size_t longestText_ = kLongestValueText;
+};
+
+// Lays out the values [first, first + count) as the run of the list that they are, a room of them
+// at a time for a made list; returns the end of the text.
+char* layOutRun(TextBuffer& out, char* at, const ValueSource& source, std::size_t first,
+                std::size_t count, std::int32_t* room, const WriteRules& rules) {
+  const std::size_t step =
+      source.made() ? ValueSource::kRoomValues : std::max<std::size_t>(count, 1);
+  std::size_t from = first;
+  do {
+    const std::size_t size = std::min(step, first + count - from);
+    at = layOutValues(out, at, source.values(from, size, room), rules,
+                      {.first = from == 0, .last = from + size == source.size()});
+    from += size;
+  } while (from < first + count);
+  return at;
 }
 
-// How the values are cut into parts: kValuesPerWritePart values a part, or into a pipe enough
-// that a part's text fills the pipe, so that each part is one write and the program reading the
-// pipe wakes once a pipe's worth rather than for every few hundred KiB.
+// The length of the values' text, from that of kSampledValues values spread evenly over them.
+// REQUIRES: source.size() > 0.
+std::size_t estimatedTextBytes(const ValueSource& source, const WriteRules& rules) {
+  const std::size_t size = source.size();
+  const std::size_t step = std::max<std::size_t>(1, size / kSampledValues);
+  std::size_t bytes = 0;
+  std::size_t sampled = 0;
+  for (std::size_t i = 0; i < size; i += step, ++sampled) bytes += textLength(source.at(i));
+  return bytes * size / sampled + rules.separator.size() * (size - 1);
+}
+
+// What one thread writes: the list itself, or a made list a room of values at a time.
+void writeOnOneThread(int fd, const ValueSource& source, const WriteRules& rules) {
+  if (!source.made()) {
+    writeValues(fd, source.values(0, source.size(), nullptr), rules);
+    return;
+  }
+  const std::size_t bufferSize = outputBufferSize(fd);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+  const auto room = std::make_unique_for_overwrite<std::int32_t[]>(ValueSource::kRoomValues);
+  TextBuffer out(std::span(buffer.get(), bufferSize), fd);
+  out.handOn(layOutRun(out, out.begin(), source, 0, source.size(), room.get(), rules));
+}
+
+// How the values are cut into parts: kValuesPerWritePart values a part (a made list's: as many as
+// make kMadePartBytes of text), or into a pipe enough that a part's text fills the pipe, so that
+// each part is one write and the program reading the pipe wakes once a pipe's worth rather than
+// for every few hundred KiB.
 struct Parts {
   std::size_t values = kValuesPerWritePart;
   std::size_t count = 0;
@@ -47,16 +116,24 @@ struct Parts {
   std::size_t bufferSize = 0;
 };
 
-// REQUIRES: !values.empty().
-Parts cutIntoParts(int fd, std::span<const std::int32_t> values, const WriteRules& rules) {
+// REQUIRES: source.size() > 0.
+Parts cutIntoParts(int fd, const ValueSource& source, const WriteRules& rules) {
   Parts parts;
+  const std::size_t separator = rules.separator.size();
+  if (source.made()) {
+    parts.values = std::max(parts.values, kMadePartBytes / (source.longestText() + separator));
+  }
   if (const std::size_t pipe = pipeSize(fd); pipe > 0) {
     const std::size_t bytesPerValue =
-        std::max<std::size_t>(1, estimatedTextBytes(values, rules) / values.size());
+        std::max<std::size_t>(1, estimatedTextBytes(source, rules) / source.size());
     parts.values = std::max(parts.values, (pipe + bytesPerValue - 1) / bytesPerValue);
   }
-  parts.count = (values.size() + parts.values - 1) / parts.values;
-  parts.bufferSize = parts.values * kLongestValueText + 1;
+  parts.count = (source.size() + parts.values - 1) / parts.values;
+  // A made list's part holds its values' texts whole, and its separators up to kMadePartBytes: a
+  // long separator may overfill it, as any separator may a list's.
+  parts.bufferSize = source.made() ? parts.values * source.longestText() +
+                                         std::min(parts.values * separator, kMadePartBytes) + 1
+                                   : parts.values * kLongestValueText + 1;
   return parts;
 }
 
@@ -65,40 +142,54 @@ constexpr std::size_t kFallbackBufferSize = 4096;
 
 // Lays out one part of the values in buffer and writes it out in its turn: the part's text when
 // it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
-// Returns false when an earlier part failed: nothing of this one may then be written.
-bool writePart(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
-               const Parts& parts, std::size_t part, char* buffer, WriteTurns& turns) {
+// Returns false when an earlier part failed: nothing of this one may then be written. room: as
+// ValueSource::values asks, for kRoomValues values.
+bool writePart(int fd, const ValueSource& source, const WriteRules& rules, const Parts& parts,
+               std::size_t part, char* buffer, std::int32_t* room, WriteTurns& turns) {
   const std::size_t first = part * parts.values;
-  bool stopped = false;
-  TextBuffer out(std::span(buffer, parts.bufferSize), [&](std::string_view text) {
-    stopped = stopped || !turns.await(part);
-    if (!stopped) writeAll(fd, text);
+  // What the hand-on needs, behind one pointer: a function object that small is kept in place, so
+  // that a part allocates nothing. An allocation that failed in one part while the parts before
+  // it were writing would end the run after the fault, with output.
+  struct InTurn {
+    int fd;
+    std::size_t part;
+    WriteTurns& turns;
+    bool stopped = false;
+  } inTurn{fd, part, turns};
+  TextBuffer out(std::span(buffer, parts.bufferSize), [&inTurn](std::string_view text) {
+    inTurn.stopped = inTurn.stopped || !inTurn.turns.await(inTurn.part);
+    if (!inTurn.stopped) writeAll(inTurn.fd, text);
   });
-  out.handOn(layOutValues(out, out.begin(),
-                          values.subspan(first, std::min(parts.values, values.size() - first)),
-                          rules, {.first = part == 0, .last = part + 1 == parts.count}));
-  return !stopped;
+  out.handOn(layOutRun(out, out.begin(), source, first,
+                       std::min(parts.values, source.size() - first), room, rules));
+  return !inTurn.stopped;
 }
 
-}  // namespace
-
-void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
-                           Crew& crew) {
-  if (values.size() < kMinParallelWriteValues || crew.threads() == 1) {
-    writeValues(fd, values, rules);
+void writeFromSource(int fd, const ValueSource& source, const WriteRules& rules, Crew& crew) {
+  if (source.size() < kMinParallelWriteValues || crew.threads() == 1) {
+    writeOnOneThread(fd, source, rules);
     return;
   }
-  const Parts parts = cutIntoParts(fd, values, rules);
+  const Parts parts = cutIntoParts(fd, source, rules);
   const std::size_t workers =
       std::min({parts.count, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
-  // What the threads share; without the memory for it, one thread writes, as it would alone.
+  // What the threads share, and the rooms that a made list's parts are made in; without the
+  // memory for them, one thread writes, as it would alone.
   std::vector<std::unique_ptr<char[]>> buffers;
+  std::vector<std::unique_ptr<std::int32_t[]>> rooms;
   std::optional<WriteTurns> shared;
   try {
     buffers.resize(workers);
+    if (source.made()) {
+      rooms.resize(workers);
+      for (auto& room : rooms) {
+        room = std::make_unique_for_overwrite<std::int32_t[]>(ValueSource::kRoomValues);
+      }
+    }
     shared.emplace(workers);
   } catch (const std::bad_alloc&) {
-    writeValues(fd, values, rules);
+    rooms.clear();
+    writeOnOneThread(fd, source, rules);
     return;
   }
   WriteTurns& turns = *shared;
@@ -108,17 +199,19 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
         // Whatever stops a part stops the parts after it, which would otherwise wait for it.
         try {
           auto& buffer = buffers[static_cast<std::size_t>(worker)];
+          std::int32_t* const room =
+              rooms.empty() ? nullptr : rooms[static_cast<std::size_t>(worker)].get();
           // Made by the thread that fills it, so that its pages are first touched there.
           if (!buffer) buffer.reset(new (std::nothrow) char[parts.bufferSize]);
           if (buffer) {
-            if (!writePart(fd, values, rules, parts, part, buffer.get(), turns)) return;
+            if (!writePart(fd, source, rules, parts, part, buffer.get(), room, turns)) return;
           } else {
             // No memory for this thread's buffer: its part goes out in small pieces, all in its
             // turn, and the other threads go on as they were.
             std::array<char, kFallbackBufferSize> small;
             Parts inPieces = parts;
             inPieces.bufferSize = small.size();
-            if (!writePart(fd, values, rules, inPieces, part, small.data(), turns)) return;
+            if (!writePart(fd, source, rules, inPieces, part, small.data(), room, turns)) return;
           }
         } catch (...) {
           turns.fail();
@@ -129,10 +222,22 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
       static_cast<int>(workers));
 }
 
+}  // namespace
+
+void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
+                           Crew& crew) {
+  writeFromSource(fd, ValueSource(values), rules, crew);
+}
+
+void writeMadeValuesInParallel(int fd, std::size_t size, const MakeValues& make,
+                               std::size_t longestText, const WriteRules& rules, Crew& crew) {
+  writeFromSource(fd, ValueSource(size, make, longestText), rules, crew);
+}
+
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
                           int threads) {
   const std::size_t bytes = threads > 1 && values.size() >= kMinParallelWriteValues
-                                ? estimatedTextBytes(values, rules)
+                                ? estimatedTextBytes(ValueSource(values), rules)
                                 : 0;
   // A thread for every kMinParallelWriteBytes of text, and no more than the formatting can use.
   const std::size_t helpers = std::min(

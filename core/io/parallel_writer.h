@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "core/io/rules.h"
@@ -36,6 +37,22 @@ void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const W
 // REQUIRES: threads >= 1.
 void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
                           int threads);
+
+// Makes the values [from, from + size) of a list at out, for a writer that never holds the list
+// whole (one known by how often each value occurs).
+using MakeValues = std::function<void(std::size_t from, std::size_t size, std::int32_t* out)>;
+
+// Writes the same bytes as writeValuesInParallel would for the list of `size` values that make
+// gives, none with a text longer than longestText bytes: each thread makes its part's values a
+// piece at a time in a room of its own and lays out their text, so that the list is never held.
+// Since the text's length is bounded, a part is as long as fits a buffer of some hundreds of KiB,
+// and the parts' turns to write, which can cost a thread's waking each, are few. A shorter list,
+// or a crew of one thread, is made and written a piece at a time by the calling thread. Throws
+// Failure("write error: <reason>"), and std::bad_alloc, before anything is written, when not even
+// one thread's buffers can be had.
+// REQUIRES: 1 <= longestText <= kLongestValueText (core/io/list_writer.h).
+void writeMadeValuesInParallel(int fd, std::size_t size, const MakeValues& make,
+                               std::size_t longestText, const WriteRules& rules, Crew& crew);
 
 }  // namespace catorder
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -180,6 +182,48 @@ TEST(WriteValuesOnThreads, SeparatorOnEitherPath) {
                 expected)
           << rules.separator.size() << "-byte separator, " << threads << " threads";
     }
+  }
+}
+
+// A list made a part at a time writes what the list held whole writes: on one thread (short
+// lists, or a crew of one) and on several, into a file and into a pipe, with each way of writing,
+// and the values are asked for only within the list.
+TEST(WriteMadeValuesInParallel, WritesWhatWriteValuesWrites) {
+  std::mt19937 random(11);
+  std::vector<std::vector<std::int32_t>> lists = {{}, {kMin}, {0, 0}};
+  lists.push_back(testing::randomValues(random, kValuesPerWritePart + 1, kMin, kMax));
+  lists.push_back(testing::randomValues(
+      random, kMinParallelWriteValues + 3 * kValuesPerWritePart + 1, kMin, kMax));
+  lists.push_back(testing::randomValues(random, 2 * kMinParallelWriteValues + 7, 0, 99));
+  for (const auto& values : lists) {
+    // The bound as a caller gives it: its values' longest text.
+    std::size_t longest = 1;
+    for (const std::int32_t value : values) longest = std::max(longest, textLength(value));
+    bool within = true;
+    const MakeValues make = [&](std::size_t from, std::size_t size, std::int32_t* out) {
+      within = within && size > 0 && from + size <= values.size();
+      if (within) std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(from), size, out);
+    };
+    for (const WriteRules& rules :
+         {WriteRules{}, WriteRules{.newline = true},
+          WriteRules{.separator = std::string(40, '-'), .newline = true}}) {
+      const std::string expected = testing::joinedText(values, rules);
+      for (const int threads : {1, 2, 8}) {
+        Crew crew(threads);
+        EXPECT_TRUE(writtenText([&](int fd) {
+                      writeMadeValuesInParallel(fd, values.size(), make, longest, rules, crew);
+                    }) == expected)
+            << values.size() << " values, separator " << rules.separator.size() << ", " << threads
+            << " threads";
+        EXPECT_TRUE(pipedText(std::size_t{1} << 16,
+                              [&](int fd) {
+                                writeMadeValuesInParallel(fd, values.size(), make, longest, rules,
+                                                          crew);
+                              }) == expected)
+            << values.size() << " values into a pipe, " << threads << " threads";
+      }
+    }
+    EXPECT_TRUE(within) << values.size() << " values";
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/order/written_order.h"
@@ -19,6 +22,26 @@ bool countingSortPays(std::int32_t low, std::int32_t high, std::size_t count) {
   return span < kCountingSpan && static_cast<std::size_t>(span) < count;
 }
 
+std::vector<CountedValue> countedValuesInWrittenOrder(std::span<const std::uint32_t> counts,
+                                                      std::int32_t low) {
+  assert(counts.size() <= static_cast<std::size_t>(kCountingSpan));
+  std::vector<std::uint64_t> keys;
+  for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+    if (counts[slot] != 0) {
+      keys.push_back(
+          writtenOrderKey(static_cast<std::int32_t>(low + static_cast<std::int64_t>(slot))));
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<CountedValue> counted;
+  counted.reserve(keys.size());
+  for (const std::uint64_t key : keys) {
+    const std::int32_t value = valueOfWrittenOrderKey(key);
+    counted.push_back({value, counts[static_cast<std::size_t>(std::int64_t{value} - low)]});
+  }
+  return counted;
+}
+
 void countingSort(std::span<std::int32_t> values, std::int32_t low, std::int32_t high) {
   assert(low <= high && std::int64_t{high} - low < kCountingSpan);
   const auto slot = [low](std::int32_t value) {
@@ -28,17 +51,9 @@ void countingSort(std::span<std::int32_t> values, std::int32_t low, std::int32_t
   std::vector<std::uint32_t> counts(slot(high) + 1);
   for (const std::int32_t value : values) ++counts[slot(value)];
 
-  std::vector<std::uint64_t> keys;
-  for (std::int64_t value = low; value <= high; ++value) {
-    const auto present = static_cast<std::int32_t>(value);
-    if (counts[slot(present)] != 0) keys.push_back(writtenOrderKey(present));
-  }
-  std::sort(keys.begin(), keys.end());
-
   auto next = values.begin();
-  for (const std::uint64_t key : keys) {
-    const std::int32_t value = valueOfWrittenOrderKey(key);
-    next = std::fill_n(next, counts[slot(value)], value);
+  for (const CountedValue& counted : countedValuesInWrittenOrder(counts, low)) {
+    next = std::fill_n(next, counted.copies, counted.value);
   }
 }
 

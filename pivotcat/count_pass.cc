@@ -1,0 +1,261 @@
+#include "pivotcat/count_pass.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/base/failure.h"
+#include "core/io/fd_io.h"
+#include "core/io/input_files.h"
+#include "core/io/list_reader.h"
+#include "core/io/list_writer.h"
+#include "core/io/parallel_writer.h"
+#include "core/sort/counting_sort.h"
+#include "core/threads/crew.h"
+#include "core/threads/thread_count.h"
+
+namespace catorder {
+namespace {
+
+// The sample taken from the file's head, and from the ranges (shared among a thread's ranges),
+// before the scan; and the least that tells anything.
+constexpr std::size_t kSampleBytes = std::size_t{16} << 10;
+constexpr std::size_t kMinSample = 256;
+// The ranges a thread: a list counted so fast is held up by any thread that the machine's other
+// work delays, unless the other threads can take over its ranges.
+constexpr std::size_t kRangesPerThread = 4;
+
+// Whether a sample of a list's values, `bytes` from the start of each range, promises one for
+// the counting sort: its values within a narrow span, fewer than the values that the list is
+// expected to hold.
+bool promisesANarrowSpan(const RangedScan& scan, const std::vector<std::int32_t>& sample,
+                         std::size_t bytes) {
+  if (sample.size() < kMinSample) return false;
+  // Without a count, the length is judged by the sample's bytes a value.
+  const std::uint64_t expected =
+      scan.count() != 0 ? scan.count() : scan.end() * sample.size() / (bytes * scan.ranges());
+  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
+  return countingSortPays(*low, *high, static_cast<std::size_t>(expected));
+}
+
+// A look at the values at the file's head, before any thread is started: most lists that come
+// here are not narrow, and tell it there.
+bool headPromisesANarrowSpan(int fd, ReadRules rules, FileRanges sizes) {
+  Crew one(1);
+  sizes.rangesPerThread = 1;
+  const RangedScan head(fd, rules, one, sizes);
+  return head.ready() && promisesANarrowSpan(head, head.sample(kSampleBytes), kSampleBytes);
+}
+
+// The counters: one for every value that a list holding the sample's values may hold and still
+// be the counting sort's, from the sample's highest less kCountingSpan - 1 to its lowest plus as
+// much, so that a value outside them proves that the list is not one. Fewer than 2^17.
+struct Slots {
+  std::int64_t low = 0;
+  std::size_t size = 0;
+};
+
+Slots slotsAround(const std::vector<std::int32_t>& sample) {
+  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
+  const std::int64_t first = std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
+                                                    std::int64_t{*high} - (kCountingSpan - 1));
+  const std::int64_t last = std::min<std::int64_t>(std::numeric_limits<std::int32_t>::max(),
+                                                   std::int64_t{*low} + (kCountingSpan - 1));
+  return {first, static_cast<std::size_t>(last - first + 1)};
+}
+
+struct Free {
+  void operator()(std::uint32_t* counts) const { std::free(counts); }
+};
+
+// One range's counters, and the slots that its values reached. Zeroed by calloc, whose pages
+// are mapped only where a value reaches them.
+struct RangeCounters {
+  std::unique_ptr<std::uint32_t[], Free> counts;
+  std::size_t lowest = std::numeric_limits<std::size_t>::max();
+  std::size_t highest = 0;
+  bool outside = false;  // a value outside the slots: the counts mean nothing
+};
+
+void countRun(RangeCounters& range, const Slots& slots, const std::int32_t* values,
+              std::size_t size) {
+  if (range.outside) return;
+  std::uint32_t* const counts = range.counts.get();
+  std::size_t lowest = range.lowest;
+  std::size_t highest = range.highest;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto slot = static_cast<std::size_t>(std::int64_t{values[i]} - slots.low);
+    if (slot >= slots.size) {
+      range.outside = true;
+      return;
+    }
+    ++counts[slot];
+    lowest = std::min(lowest, slot);
+    highest = std::max(highest, slot);
+  }
+  range.lowest = lowest;
+  range.highest = highest;
+}
+
+// The whole list's counts: counts[i] copies of low + i, from its lowest value to its highest.
+struct Counts {
+  std::vector<std::uint32_t> counts;
+  std::int32_t low = 0;
+  std::size_t total = 0;
+};
+
+// The list's counters summed, slice by slice on the crew.
+Counts sum(const std::vector<RangeCounters>& ranges, const Slots& slots, std::size_t total,
+           Crew& crew) {
+  std::size_t lowest = std::numeric_limits<std::size_t>::max();
+  std::size_t highest = 0;
+  for (const RangeCounters& range : ranges) {
+    lowest = std::min(lowest, range.lowest);
+    highest = std::max(highest, range.highest);
+  }
+  Counts counted;
+  counted.low = static_cast<std::int32_t>(slots.low + static_cast<std::int64_t>(lowest));
+  counted.total = total;
+  counted.counts.resize(highest - lowest + 1);
+  constexpr std::size_t kSlice = 4096;
+  const std::size_t size = counted.counts.size();
+  crew.forEachPart((size + kSlice - 1) / kSlice, [&](std::size_t slice, int /*worker*/) {
+    const std::size_t end = std::min(size, (slice + 1) * kSlice);
+    for (const RangeCounters& range : ranges) {
+      // A range's slots below its lowest or above its highest were never counted.
+      const std::uint32_t* const counts = range.counts.get() + lowest;
+      for (std::size_t i = slice * kSlice; i < end; ++i) counted.counts[i] += counts[i];
+    }
+  });
+  return counted;
+}
+
+// Scans the list into the ranges' counters and sums them; nullopt when the list is not plain,
+// its count does not match, or it is not one for the counting sort after all.
+std::optional<Counts> countValues(RangedScan& scan, ReadRules rules, const Slots& slots,
+                                  Crew& crew) {
+  std::vector<RangeCounters> ranges(scan.ranges());
+  for (RangeCounters& range : ranges) {
+    range.counts.reset(static_cast<std::uint32_t*>(std::calloc(slots.size, sizeof(std::uint32_t))));
+    if (!range.counts) throw std::bad_alloc();
+  }
+  const auto sizes =
+      scan.scan([&](std::size_t range, const std::int32_t* values, std::size_t size) {
+        countRun(ranges[range], slots, values, size);
+      });
+  if (!sizes) return std::nullopt;
+  if (std::any_of(ranges.begin(), ranges.end(), [](const RangeCounters& r) { return r.outside; })) {
+    return std::nullopt;
+  }
+  std::size_t total = 0;
+  for (const std::size_t size : *sizes) total += size;
+  // Past these checks no counter can have overflowed: each holds at most the list's length.
+  if (rules.counted ? total != scan.count() : total > static_cast<std::size_t>(kMaxCount)) {
+    return std::nullopt;
+  }
+  if (total == 0) return std::nullopt;
+  Counts counted = sum(ranges, slots, total, crew);
+  const auto high =
+      static_cast<std::int32_t>(counted.low + static_cast<std::int64_t>(counted.counts.size()) - 1);
+  if (!countingSortPays(counted.low, high, total)) return std::nullopt;
+  return counted;
+}
+
+// The list in written order as runs of copies of one value.
+class Runs {
+ public:
+  explicit Runs(std::vector<CountedValue> values) : values_(std::move(values)) {
+    ends_.reserve(values_.size());
+    std::size_t end = 0;
+    for (const CountedValue& value : values_) ends_.push_back(end += value.copies);
+  }
+
+  [[nodiscard]] std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
+  [[nodiscard]] std::size_t longestText() const {
+    std::size_t longest = 1;
+    for (const CountedValue& value : values_) longest = std::max(longest, textLength(value.value));
+    return longest;
+  }
+
+  // The values [from, from + size) of the list, at out.
+  void make(std::size_t from, std::size_t size, std::int32_t* out) const {
+    auto run = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), from) -
+                                        ends_.begin());
+    while (size > 0) {
+      const std::size_t copies = std::min(size, ends_[run] - from);
+      out = std::fill_n(out, copies, values_[run].value);
+      from += copies;
+      size -= copies;
+      ++run;
+    }
+  }
+
+ private:
+  std::vector<CountedValue> values_;
+  std::vector<std::size_t> ends_;  // where each run ends in the list
+};
+
+// The list's runs from a scan of the file; nullopt when it does not take this path.
+std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew) {
+  const std::size_t bytes = kSampleBytes * static_cast<std::size_t>(crew.threads()) / scan.ranges();
+  const std::vector<std::int32_t> sample = scan.sample(bytes);
+  if (!promisesANarrowSpan(scan, sample, bytes)) return std::nullopt;
+  const std::optional<Counts> counted = countValues(scan, rules, slotsAround(sample), crew);
+  if (!counted) return std::nullopt;
+  return Runs(countedValuesInWrittenOrder(counted->counts, counted->low));
+}
+
+}  // namespace
+
+bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
+  const int threads = threadCount(options.threads);
+  if (threads < 2 || options.narrow) return false;
+  const ListRules rules = listRules(options);
+  InputFiles input(options.files);
+  const int fd = input.soleFile();
+  if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
+  if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
+  Crew crew(threads);
+  if (crew.threads() < 2) return false;
+  if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
+  RangedScan scan(fd, rules.read, crew, sizes);
+  if (!scan.ready()) return false;
+  std::optional<Runs> runs;
+  try {
+    runs = runsOfTheList(scan, rules.read, crew);
+  } catch (const std::bad_alloc&) {
+    // Nothing is consumed or written yet: the list goes another way.
+    return false;
+  }
+  if (!runs) return false;
+  // Where one thread leaves standard input: after the last value without --strict, else at the
+  // end that it read to.
+  if (fd == STDIN_FILENO) {
+    const std::uint64_t consumed =
+        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
+    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
+  }
+  enlargePipe(STDOUT_FILENO);
+  const MakeValues make = [&runs](std::size_t from, std::size_t size, std::int32_t* out) {
+    runs->make(from, size, out);
+  };
+  try {
+    writeMadeValuesInParallel(STDOUT_FILENO, runs->size(), make, runs->longestText(), rules.write,
+                              crew);
+  } catch (const std::bad_alloc&) {
+    // As the usual way names a lack of memory past reading.
+    throw listOutOfMemory(runs->size());
+  }
+  return true;
+}
+
+}  // namespace catorder
