@@ -30,6 +30,10 @@ constexpr std::uint64_t kBytesPerWindow = std::uint64_t{64} << 10;
 constexpr std::size_t kLeastWindows = 256;
 constexpr std::size_t kMostWindows = std::size_t{1} << 16;
 constexpr std::size_t kValuesPerWindow = 4;
+// Counted lists shorter than this are left to the usual way, besides files shorter than
+// RangedScan's 8 MiB: measured here against it, 10^6 values (10 MB) took a third less time in
+// the one pass, 3 * 10^5 values (3 MB, with the file's bound lowered) 10% more.
+constexpr std::size_t kMinValues = std::size_t{1} << 19;
 // The least sample that tells anything.
 constexpr std::size_t kMinSample = 256;
 
@@ -113,6 +117,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   InputFiles input(options.files);
   const int fd = input.soleFile();
   // Short inputs are not worth starting the threads for.
+  if (sizes.minValues == 0) sizes.minValues = kMinValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;
