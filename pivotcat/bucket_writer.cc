@@ -35,6 +35,18 @@ std::size_t partValuesFor(int fd, std::size_t bytesPerValue) {
   return std::max(kValuesPerWritePart, (pipe + bytesPerValue - 1) / bytesPerValue);
 }
 
+// Whether the keys are in order already, as in a list that was sorted: a look that a bucket in
+// any other order ends within a few keys. The sort is stable, so it would leave them as they are.
+bool inOrder(const std::uint64_t* keys, std::size_t size) {
+  for (std::size_t i = 1; i < size; ++i) {
+    if (radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i]) <
+        radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i - 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> sizes, int fd,
@@ -80,7 +92,7 @@ void BucketWriter::writePart(std::size_t part, Worker& worker) const {
   for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) {
     if (b + 1 < sizes_.size()) blocks_.prefetch(b + 1);
     const std::size_t size = blocks_.keysOf(b, room.keys());
-    if (size > 1) {
+    if (!inOrder(room.keys(), size)) {
       radix_sort_detail::sortKeys<kOrderKeyDigitBits>(room.keys(), room.spare(), size, room, 1);
     }
     for (std::size_t i = 0; i < size; ++i) {
