@@ -8,23 +8,25 @@
 #include "core/io/list_writer.h"
 #include "core/io/output_text.h"
 #include "core/io/parallel_writer.h"
-#include "core/io/write_turns.h"
 #include "core/order/written_order.h"
+#include "pivotcat/part_writes.h"
 
 namespace catorder {
 
-// What a thread holds for its parts: a room to sort a bucket in, the values of a part, and
-// its text.
+// What a thread holds for its parts: a room to sort a bucket in, the values of a part, and two
+// buffers for their text, one of which may wait to be written while the other is filled.
 struct BucketWriter::Worker {
   Worker(std::size_t largestBucket, std::size_t partValues, std::size_t bytes)
       : room(std::max<std::size_t>(largestBucket, 1)),
         values(std::make_unique_for_overwrite<std::int32_t[]>(partValues)),
-        text(std::make_unique_for_overwrite<char[]>(bytes)),
+        text{std::make_unique_for_overwrite<char[]>(bytes),
+             std::make_unique_for_overwrite<char[]>(bytes)},
         textBytes(bytes) {}
   radix_sort_detail::Room room;
   std::unique_ptr<std::int32_t[]> values;
-  std::unique_ptr<char[]> text;
+  std::unique_ptr<char[]> text[2];
   std::size_t textBytes;
+  std::size_t buffer = 0;  // the buffer that the next part fills
 };
 
 namespace {
@@ -72,21 +74,19 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
   for (std::size_t i = 0; i < threads; ++i) {
     workers_.emplace_back(largest, std::max<std::size_t>(most, 1), most * kLongestValueText + 1);
   }
-  turns_ = std::make_unique<WriteTurns>(std::max<std::size_t>(threads, 1));
+  writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1));
   work_ = [this](std::size_t part, int worker) {
-    // Whatever stops a part stops the parts after it, which would otherwise wait for it.
-    try {
-      writePart(part, workers_[static_cast<std::size_t>(worker)]);
-    } catch (...) {
-      turns_->fail();
-      throw;
-    }
+    writePart(part, static_cast<std::size_t>(worker));
   };
 }
 
 BucketWriter::~BucketWriter() = default;
 
-void BucketWriter::writePart(std::size_t part, Worker& worker) const {
+void BucketWriter::writePart(std::size_t part, std::size_t w) {
+  Worker& worker = workers_[w];
+  const std::size_t buffer = worker.buffer;
+  if (!writes_->take(w, buffer)) return;
+  worker.buffer ^= 1;
   std::size_t at = 0;
   const radix_sort_detail::Room& room = worker.room;
   for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) {
@@ -102,20 +102,22 @@ void BucketWriter::writePart(std::size_t part, Worker& worker) const {
   }
   // One pointer, so that the hand-on fits std::function without an allocation.
   struct Out {
-    const BucketWriter* writer;
+    PartWrites* writes;
     std::size_t part;
+    std::size_t worker;
     bool stopped;
-  } out{this, part, false};
-  TextBuffer text(std::span(worker.text.get(), worker.textBytes),
+  } out{writes_.get(), part, w, false};
+  TextBuffer text(std::span(worker.text[buffer].get(), worker.textBytes),
                   [o = &out](std::string_view piece) {
-                    o->stopped = o->stopped || !o->writer->turns_->await(o->part);
-                    if (!o->stopped) writeAll(o->writer->fd_, piece);
+                    o->stopped = o->stopped || !o->writes->writeInTurn(o->part, o->worker, piece);
                   });
   const std::size_t parts = parts_.size() - 1;
-  text.handOn(layOutValues(text, text.begin(),
-                           std::span<const std::int32_t>(worker.values.get(), at), rules_,
-                           {.first = part == 0, .last = part + 1 == parts}));
-  if (!out.stopped) turns_->pass(part);
+  char* const end =
+      layOutValues(text, text.begin(), std::span<const std::int32_t>(worker.values.get(), at),
+                   rules_, {.first = part == 0, .last = part + 1 == parts});
+  if (!out.stopped) {
+    writes_->handIn(part, w, buffer, std::string_view(text.begin(), end));
+  }
 }
 
 void BucketWriter::write() {

@@ -13,7 +13,7 @@
 
 namespace catorder {
 
-class WriteTurns;
+class PartWrites;
 
 // Sorts the buckets of a BucketBlocks and writes their values to fd in written order, as
 // writeValues would write the list sorted by radixSort, on the crew's threads. The buckets are
@@ -37,7 +37,7 @@ class BucketWriter {
 
  private:
   struct Worker;
-  void writePart(std::size_t part, Worker& worker) const;
+  void writePart(std::size_t part, std::size_t worker);
 
   const BucketBlocks& blocks_;
   const std::vector<std::size_t> sizes_;
@@ -46,7 +46,7 @@ class BucketWriter {
   Crew& crew_;
   std::vector<std::size_t> parts_;  // each part's first bucket, then the number of buckets
   std::vector<Worker> workers_;
-  std::unique_ptr<WriteTurns> turns_;
+  std::unique_ptr<PartWrites> writes_;
   PartWork work_;  // made beforehand too: a std::function may allocate
 };
 
