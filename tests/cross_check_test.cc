@@ -225,6 +225,41 @@ TEST_P(CrossCheck, OnePassFromTextToBucketsWritesWhatTheReferenceWrites) {
   }
 }
 
+TEST_P(CrossCheck, OnePassTakesAListWhoseKeysSpreadInAnyOrder) {
+  // Values in 64 clusters, each in a bucket or two of its own: spread enough for the one pass.
+  // In order, or clustered in the file, the start of each range holds one cluster, and a sample
+  // from there once found the list bunched; a list truly bunched (a few buckets) goes the usual
+  // way.
+  std::mt19937 random(22);
+  std::vector<std::int32_t> clusters;
+  for (std::int32_t c = 0; c < 64; ++c) {
+    const std::vector<std::int32_t> cluster =
+        testing::randomValues(random, 6000, 100000000 + c * 10000000, 100100000 + c * 10000000);
+    clusters.insert(clusters.end(), cluster.begin(), cluster.end());
+  }
+  std::vector<std::int32_t> sorted = clusters;
+  arrangeList(sorted, true);
+  std::vector<std::int32_t> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::int32_t> uniform =
+      testing::randomValues(random, 300000, -2147483647, 2147483647);
+  arrangeList(uniform, true);
+  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
+  for (const std::vector<std::int32_t>* values : {&clusters, &sorted, &reversed, &uniform}) {
+    const std::string written = expected(*values);
+    for (const int threads : {3, 8}) {
+      Options options;
+      options.threads = threads;
+      EXPECT_TRUE(byOnePass(*values, options, sizes) == written)
+          << values->size() << " values, " << threads << " threads";
+    }
+  }
+  Options options;
+  options.threads = 8;
+  const std::vector<std::int32_t> bunched =
+      testing::randomValues(random, 300000, 100000000, 101000000);
+  EXPECT_EQ(byOnePass(bunched, options, sizes), "declined");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDirections, CrossCheck,
                          ::testing::Values(Direction::kLargestFirst, Direction::kSmallestFirst),
                          [](const ::testing::TestParamInfo<Direction>& param) {

@@ -29,6 +29,8 @@ constexpr std::size_t kReadBytes = std::size_t{128} << 10;
 constexpr std::size_t kPartValues = std::size_t{1} << 16;
 // How far past a cut point a range's start is looked for (the whitespace ending an item).
 constexpr std::size_t kBoundaryLook = 4096;
+// A window of RangedScan::sample: a few items of any length.
+constexpr std::size_t kSampleWindowBytes = 96;
 
 // Reads up to size bytes at offset at; fewer only at the end of the file. false on a failed
 // read.
@@ -371,24 +373,38 @@ std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take) {
   return counts;
 }
 
-std::vector<std::int32_t> RangedScan::sample(std::size_t bytes) const {
-  std::vector<std::int32_t> values;
-  const auto text = std::make_unique_for_overwrite<char[]>(bytes);
-  const auto scanned = std::make_unique_for_overwrite<std::int32_t[]>(bytes / 2 + 1);
-  for (const Range& range : parts_->ranges) {
-    const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(bytes, range.end - range.begin));
-    std::size_t got = 0;
-    if (!readAt(fd_, text.get(), want, range.begin, got)) continue;
-    std::size_t cut = got;
-    if (range.begin + got < range.end) {
-      while (cut > 0 && !isSpace(text[cut - 1])) --cut;
+RangedScan::Sample RangedScan::sample(std::size_t windows, std::size_t perWindow) const {
+  const std::uint64_t from = parts_->ranges.front().begin;
+  const std::uint64_t span = end_ - from;
+  const std::size_t parts = std::min(windows, static_cast<std::size_t>(crew_.threads()));
+  std::vector<Sample> samples(parts);
+  crew_.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
+    Sample& found = samples[part];
+    char text[kSampleWindowBytes];
+    std::int32_t scanned[kSampleWindowBytes / 2 + 1];
+    for (std::size_t w = windows * part / parts; w < windows * (part + 1) / parts; ++w) {
+      const std::uint64_t at = from + span * w / windows;
+      std::size_t got = 0;
+      if (!readAt(fd_, text, sizeof text, at, got)) continue;
+      // The item cut by the window's start is left out: it begins at the first whitespace.
+      const char* begin = text;
+      if (at != from) begin = std::find_if(text, text + got, [](char c) { return isSpace(c); });
+      const char* cut = text + got;
+      if (at + got < end_) {
+        while (cut > begin && !isSpace(cut[-1])) --cut;
+      }
+      const char* stop = nullptr;
+      const std::size_t count = std::min(perWindow, scanPlainItems(begin, cut, scanned, &stop));
+      found.values.insert(found.values.end(), scanned, scanned + count);
+      if (count > 0) found.bytes += static_cast<std::uint64_t>(endOfItems(begin, cut, count));
     }
-    const char* stop = nullptr;
-    const std::size_t count = scanPlainItems(text.get(), text.get() + cut, scanned.get(), &stop);
-    values.insert(values.end(), scanned.get(), scanned.get() + count);
+  });
+  Sample all;
+  for (const Sample& found : samples) {
+    all.values.insert(all.values.end(), found.values.begin(), found.values.end());
+    all.bytes += found.bytes;
   }
-  return values;
+  return all;
 }
 
 std::optional<std::vector<std::int32_t>> readFileInRanges(int fd, bool stdinFd,

@@ -72,9 +72,15 @@ class RangedScan {
   using Take = std::function<void(std::size_t range, const std::int32_t* values, std::size_t size)>;
   std::optional<std::vector<std::size_t>> scan(const Take& take);
 
-  // A sample of the values for a cheap look before a scan: the plain values at the start of each
-  // range, within its first `bytes` bytes.
-  [[nodiscard]] std::vector<std::int32_t> sample(std::size_t bytes) const;
+  // A sample of the values for a cheap look before a scan, that stands for the whole file
+  // whatever the order of its values: the first `perWindow` plain values in each of `windows`
+  // small windows spread evenly over the values' text (the item that a window's start cuts left
+  // out), read on the crew; and the bytes that the sampled values and their whitespace took.
+  struct Sample {
+    std::vector<std::int32_t> values;
+    std::uint64_t bytes = 0;
+  };
+  [[nodiscard]] Sample sample(std::size_t windows, std::size_t perWindow) const;
 
  private:
   struct Parts;

@@ -1,0 +1,79 @@
+#include "pivotcat/bucket_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/order/written_order.h"
+#include "tests/support/arrangement.h"
+
+namespace catorder {
+namespace {
+
+// Each lane's values added in pieces of any size, the lanes in turns: every bucket holds its
+// keys lane by lane, each lane's in the order added, across the blocks of its chain (a few
+// buckets take hundreds of values), whatever the order of the turns.
+TEST(BucketBlocks, GiveEachBucketItsKeysInTheLanesOrder) {
+  std::mt19937 random(31);
+  const TopDigit digit{12};
+  std::vector<std::vector<std::int32_t>> lanes(5);
+  for (std::vector<std::int32_t>& lane : lanes) {
+    lane = testing::randomValues(random, 3000, -2147483647, 2147483647);
+    const std::vector<std::int32_t> near = testing::randomValues(random, 700, 500000000, 500001000);
+    lane.insert(lane.end(), near.begin(), near.end());
+    std::shuffle(lane.begin(), lane.end(), random);
+  }
+  lanes[3].clear();
+  std::size_t values = 0;
+  for (const std::vector<std::int32_t>& lane : lanes) values += lane.size();
+  BucketBlocks blocks(digit, lanes.size(), values);
+  std::vector<std::size_t> added(lanes.size(), 0);
+  for (bool more = true; more;) {
+    more = false;
+    for (const std::size_t l : {4UL, 0UL, 2UL, 1UL, 3UL}) {
+      const std::size_t piece = std::min(lanes[l].size() - added[l], std::size_t{random() % 40});
+      blocks.add(l, lanes[l].data() + added[l], piece);
+      added[l] += piece;
+      more = more || added[l] < lanes[l].size();
+    }
+  }
+  ASSERT_TRUE(blocks.complete());
+  EXPECT_EQ(blocks.total(), values);
+  std::vector<std::vector<std::uint64_t>> expected(digit.buckets());
+  std::int32_t low = lanes[0][0];
+  std::int32_t high = low;
+  for (const std::vector<std::int32_t>& lane : lanes) {
+    for (const std::int32_t value : lane) {
+      expected[digit.of(writtenOrderKey(value))].push_back(writtenOrderKey(value));
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+  EXPECT_EQ(blocks.low(), low);
+  EXPECT_EQ(blocks.high(), high);
+  const std::vector<std::size_t> sizes = blocks.sizes();
+  std::vector<std::uint64_t> keys(values);
+  for (std::size_t b = 0; b < digit.buckets(); ++b) {
+    ASSERT_EQ(sizes[b], expected[b].size()) << "bucket " << b;
+    ASSERT_EQ(blocks.keysOf(b, keys.data()), sizes[b]);
+    ASSERT_TRUE(std::equal(expected[b].begin(), expected[b].end(), keys.begin())) << "bucket " << b;
+  }
+}
+
+// More values than the blocks were made for: the list is not complete, and nothing is written
+// past the pool.
+TEST(BucketBlocks, AreNotCompleteWhenTheValuesOverflowThem) {
+  std::mt19937 random(32);
+  const std::vector<std::int32_t> values = testing::randomValues(random, 400000, 0, 2147483647);
+  BucketBlocks blocks(TopDigit{12}, 2, 1000);
+  blocks.add(0, values.data(), values.size() / 2);
+  blocks.add(1, values.data() + values.size() / 2, values.size() / 2);
+  EXPECT_FALSE(blocks.complete());
+  EXPECT_EQ(blocks.total(), values.size());
+}
+
+}  // namespace
+}  // namespace catorder

@@ -1,0 +1,127 @@
+#include "pivotcat/bucket_writer.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "core/io/fd_io.h"
+#include "core/io/list_writer.h"
+#include "core/io/output_text.h"
+#include "core/io/parallel_writer.h"
+#include "core/order/written_order.h"
+#include "pivotcat/part_writes.h"
+
+namespace catorder {
+
+// What a thread holds for its parts: a room to sort a bucket in, the values of a part, and two
+// buffers for their text, one of which may wait to be written while the other is filled.
+struct BucketWriter::Worker {
+  Worker(std::size_t largestBucket, std::size_t partValues, std::size_t bytes)
+      : room(std::max<std::size_t>(largestBucket, 1)),
+        values(std::make_unique_for_overwrite<std::int32_t[]>(partValues)),
+        text{std::make_unique_for_overwrite<char[]>(bytes),
+             std::make_unique_for_overwrite<char[]>(bytes)},
+        textBytes(bytes) {}
+  radix_sort_detail::Room room;
+  std::unique_ptr<std::int32_t[]> values;
+  std::unique_ptr<char[]> text[2];
+  std::size_t textBytes;
+  std::size_t buffer = 0;  // the buffer that the next part fills
+};
+
+namespace {
+
+// The values a part holds at least: into a pipe, enough that their text fills it.
+std::size_t partValuesFor(int fd, std::size_t bytesPerValue) {
+  const std::size_t pipe = pipeSize(fd);
+  return std::max(kValuesPerWritePart, (pipe + bytesPerValue - 1) / bytesPerValue);
+}
+
+// Whether the keys are in order already, as in a list that was sorted: a look that a bucket in
+// any other order ends within a few keys. The sort is stable, so it would leave them as they are.
+bool inOrder(const std::uint64_t* keys, std::size_t size) {
+  for (std::size_t i = 1; i < size; ++i) {
+    if (radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i]) <
+        radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i - 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> sizes, int fd,
+                           const WriteRules& rules, Crew& crew)
+    : blocks_(blocks), sizes_(std::move(sizes)), fd_(fd), rules_(rules), crew_(crew) {
+  std::size_t largest = 0;
+  for (const std::size_t size : sizes_) largest = std::max(largest, size);
+  const std::size_t least = partValuesFor(fd, kLongestValueText);
+  std::size_t most = 0;
+  std::size_t inPart = 0;
+  parts_.push_back(0);
+  for (std::size_t b = 0; b < sizes_.size(); ++b) {
+    inPart += sizes_[b];
+    if (inPart >= least || b + 1 == sizes_.size()) {
+      parts_.push_back(b + 1);
+      most = std::max(most, inPart);
+      inPart = 0;
+    }
+  }
+  const std::size_t count = parts_.size() - 1;
+  const std::size_t threads = std::min(count, static_cast<std::size_t>(crew.threads()));
+  workers_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    workers_.emplace_back(largest, std::max<std::size_t>(most, 1), most * kLongestValueText + 1);
+  }
+  writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1));
+  work_ = [this](std::size_t part, int worker) {
+    writePart(part, static_cast<std::size_t>(worker));
+  };
+}
+
+BucketWriter::~BucketWriter() = default;
+
+void BucketWriter::writePart(std::size_t part, std::size_t w) {
+  Worker& worker = workers_[w];
+  const std::size_t buffer = worker.buffer;
+  if (!writes_->take(w, buffer)) return;
+  worker.buffer ^= 1;
+  std::size_t at = 0;
+  const radix_sort_detail::Room& room = worker.room;
+  for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) {
+    if (b + 1 < sizes_.size()) blocks_.prefetch(b + 1);
+    const std::size_t size = blocks_.keysOf(b, room.keys());
+    if (!inOrder(room.keys(), size)) {
+      radix_sort_detail::sortKeys<kOrderKeyDigitBits>(room.keys(), room.spare(), size, room, 1);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      worker.values[at + i] = valueOfWrittenOrderKey(room.keys()[i]);
+    }
+    at += size;
+  }
+  // One pointer, so that the hand-on fits std::function without an allocation.
+  struct Out {
+    PartWrites* writes;
+    std::size_t part;
+    std::size_t worker;
+    bool stopped;
+  } out{writes_.get(), part, w, false};
+  TextBuffer text(std::span(worker.text[buffer].get(), worker.textBytes),
+                  [o = &out](std::string_view piece) {
+                    o->stopped = o->stopped || !o->writes->writeInTurn(o->part, o->worker, piece);
+                  });
+  const std::size_t parts = parts_.size() - 1;
+  char* const end =
+      layOutValues(text, text.begin(), std::span<const std::int32_t>(worker.values.get(), at),
+                   rules_, {.first = part == 0, .last = part + 1 == parts});
+  if (!out.stopped) {
+    writes_->handIn(part, w, buffer, std::string_view(text.begin(), end));
+  }
+}
+
+void BucketWriter::write() {
+  crew_.forEachPart(parts_.size() - 1, work_, static_cast<int>(workers_.size()));
+}
+
+}  // namespace catorder
