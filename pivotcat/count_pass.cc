@@ -26,34 +26,32 @@
 namespace catorder {
 namespace {
 
-// The sample taken from the file's head, and from the ranges (shared among a thread's ranges),
-// before the scan; and the least that tells anything.
-constexpr std::size_t kSampleBytes = std::size_t{16} << 10;
+// The first look, on one thread: a few windows spread over the file, which show a wide span
+// whatever the order of the values (64 windows hold 256 values of any length). Then the full
+// sample; and the least that tells anything.
+constexpr std::size_t kFirstLookWindows = 64;
+constexpr std::size_t kFirstLookValuesPerWindow = 16;
 constexpr std::size_t kMinSample = 256;
 // The ranges a thread: a list counted so fast is held up by any thread that the machine's other
 // work delays, unless the other threads can take over its ranges.
 constexpr std::size_t kRangesPerThread = 4;
 
-// Whether a sample of a list's values, `bytes` from the start of each range, promises one for
-// the counting sort: its values within a narrow span, fewer than the values that the list is
-// expected to hold.
-bool promisesANarrowSpan(const RangedScan& scan, const std::vector<std::int32_t>& sample,
-                         std::size_t bytes) {
-  if (sample.size() < kMinSample) return false;
-  // Without a count, the length is judged by the sample's bytes a value.
-  const std::uint64_t expected =
-      scan.count() != 0 ? scan.count() : scan.end() * sample.size() / (bytes * scan.ranges());
-  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
-  return countingSortPays(*low, *high, static_cast<std::size_t>(expected));
+// Whether a sample of a list's values promises one for the counting sort: its values within a
+// narrow span, fewer than the values that the list is expected to hold.
+bool promisesANarrowSpan(const RangedScan::Sample& sample) {
+  if (sample.values.size() < kMinSample) return false;
+  const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());
+  return countingSortPays(*low, *high, static_cast<std::size_t>(sample.expected));
 }
 
-// A look at the values at the file's head, before any thread is started: most lists that come
-// here are not narrow, and tell it there.
+// A first look at the values, before any thread is started: most lists that come here are not
+// narrow, and tell it there.
 bool headPromisesANarrowSpan(int fd, ReadRules rules, FileRanges sizes) {
   Crew one(1);
   sizes.rangesPerThread = 1;
   const RangedScan head(fd, rules, one, sizes);
-  return head.ready() && promisesANarrowSpan(head, head.sample(kSampleBytes), kSampleBytes);
+  return head.ready() &&
+         promisesANarrowSpan(head.sample(kFirstLookWindows, kFirstLookValuesPerWindow));
 }
 
 // The counters: one for every value that a list holding the sample's values may hold and still
@@ -206,10 +204,9 @@ class Runs {
 
 // The list's runs from a scan of the file; nullopt when it does not take this path.
 std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew) {
-  const std::size_t bytes = kSampleBytes * static_cast<std::size_t>(crew.threads()) / scan.ranges();
-  const std::vector<std::int32_t> sample = scan.sample(bytes);
-  if (!promisesANarrowSpan(scan, sample, bytes)) return std::nullopt;
-  const std::optional<Counts> counted = countValues(scan, rules, slotsAround(sample), crew);
+  const RangedScan::Sample sample = scan.spreadSample();
+  if (!promisesANarrowSpan(sample)) return std::nullopt;
+  const std::optional<Counts> counted = countValues(scan, rules, slotsAround(sample.values), crew);
   if (!counted) return std::nullopt;
   return Runs(countedValuesInWrittenOrder(counted->counts, counted->low));
 }

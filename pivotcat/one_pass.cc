@@ -23,13 +23,6 @@
 namespace catorder {
 namespace {
 
-// The sample of the values that judges a list before the scan: a few values from each of many
-// windows spread evenly over the file, one window for every kBytesPerWindow bytes of it, so that
-// a window's values, alike in a sorted list, never weigh more than a bucket's worth of the list.
-constexpr std::uint64_t kBytesPerWindow = std::uint64_t{64} << 10;
-constexpr std::size_t kLeastWindows = 256;
-constexpr std::size_t kMostWindows = std::size_t{1} << 16;
-constexpr std::size_t kValuesPerWindow = 4;
 // Counted lists shorter than this are left to the usual way, besides files shorter than
 // RangedScan's 8 MiB: measured here against it, 10^6 values (10 MB) took a third less time in
 // the one pass, 3 * 10^5 values (3 MB, with the file's bound lowered) 10% more.
@@ -48,14 +41,9 @@ struct Judged {
 // counting sort, and not bunched into a few buckets. A look at some KiB, so that a list that
 // goes the usual way is not scanned first; the scan itself decides.
 std::optional<Judged> worthAScan(const RangedScan& scan) {
-  const std::uint64_t span = scan.end() - scan.valuesEnd();
-  const auto windows = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(span / kBytesPerWindow, kLeastWindows, kMostWindows));
-  const RangedScan::Sample sample = scan.sample(windows, kValuesPerWindow);
+  const RangedScan::Sample sample = scan.spreadSample();
   Judged judged;
-  judged.expected = scan.count() != 0 || sample.bytes == 0
-                        ? scan.count()
-                        : span * sample.values.size() / sample.bytes;
+  judged.expected = sample.expected;
   judged.digit = topDigitFor(judged.expected);
   if (sample.values.size() < kMinSample) return judged;
   const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());

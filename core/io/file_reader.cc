@@ -31,6 +31,11 @@ constexpr std::size_t kPartValues = std::size_t{1} << 16;
 constexpr std::size_t kBoundaryLook = 4096;
 // A window of RangedScan::sample: a few items of any length.
 constexpr std::size_t kSampleWindowBytes = 96;
+// RangedScan::spreadSample's windows.
+constexpr std::uint64_t kBytesPerWindow = std::uint64_t{64} << 10;
+constexpr std::size_t kLeastWindows = 256;
+constexpr std::size_t kMostWindows = std::size_t{1} << 16;
+constexpr std::size_t kValuesPerWindow = 4;
 
 // Reads up to size bytes at offset at; fewer only at the end of the file. false on a failed
 // read.
@@ -404,7 +409,14 @@ RangedScan::Sample RangedScan::sample(std::size_t windows, std::size_t perWindow
     all.values.insert(all.values.end(), found.values.begin(), found.values.end());
     all.bytes += found.bytes;
   }
+  all.expected = count_ != 0 || all.bytes == 0 ? count_ : span * all.values.size() / all.bytes;
   return all;
+}
+
+RangedScan::Sample RangedScan::spreadSample() const {
+  const auto windows = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      (end_ - valuesEnd_) / kBytesPerWindow, kLeastWindows, kMostWindows));
+  return sample(windows, kValuesPerWindow);
 }
 
 std::optional<std::vector<std::int32_t>> readFileInRanges(int fd, bool stdinFd,

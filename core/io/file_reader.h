@@ -75,12 +75,20 @@ class RangedScan {
   // A sample of the values for a cheap look before a scan, that stands for the whole file
   // whatever the order of its values: the first `perWindow` plain values in each of `windows`
   // small windows spread evenly over the values' text (the item that a window's start cuts left
-  // out), read on the crew; and the bytes that the sampled values and their whitespace took.
+  // out), read on the crew; the bytes that the sampled values and their whitespace took; and the
+  // values the list is expected to hold: the count, or without one, as many as the sample's
+  // bytes a value promise.
   struct Sample {
     std::vector<std::int32_t> values;
     std::uint64_t bytes = 0;
+    std::uint64_t expected = 0;
   };
   [[nodiscard]] Sample sample(std::size_t windows, std::size_t perWindow) const;
+
+  // The sample that a pass over the whole file judges it by: a few values from one window for
+  // every 64 KiB of the values' text (256 windows at the least), so that a window's values,
+  // alike in a sorted list, never weigh more than a sixty-four-thousandth of the list.
+  [[nodiscard]] Sample spreadSample() const;
 
  private:
   struct Parts;
