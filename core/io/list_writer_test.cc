@@ -87,7 +87,10 @@ TEST(WriteValues, SeparatorBetweenEachTwoValues) {
                             std::numeric_limits<std::int32_t>::max());
   const std::string longer(kOutputBufferSize + 3, '.');
   for (const bool newline : {false, true}) {
-    for (const std::string& separator : {std::string(","), std::string(7, '-')}) {
+    // Separators of every length up to and past the longest that goes into blocks of values.
+    for (const std::string& separator :
+         {std::string(","), std::string("0"), std::string(", "), std::string(5, '-'),
+          std::string(6, '-'), std::string(7, '-')}) {
       const WriteRules rules{.separator = separator, .newline = newline};
       EXPECT_EQ(writtenText(many, rules), testing::joinedText(many, rules)) << separator;
     }

@@ -64,11 +64,25 @@ struct RunPlace {
 // A writer's format makes one value's text, in either of two ways. With a bound on its length,
 // kLongestText, it writes the text at a cursor that has that much room and returns its end:
 //   char* operator()(char* at, const Value& value) const;
-// Without one, it lays the text in pieces with TextBuffer::put:
+// (it may write anywhere in that room: what it writes past the text's end is overwritten by the
+// next text, or not written out). Without one, it lays the text in pieces with TextBuffer::put:
 //   char* operator()(TextBuffer& out, char* at, const Value& value) const;
 template <class Format>
 concept BoundedFormat = requires {
   Format::kLongestText;
+};
+
+// A bounded format may also lay out values kBlockValues at a time, faster, where it can (on the
+// processor, with the separator): its
+//   std::optional<Blocks> blocks(std::string_view separator) const;
+// then gives the Blocks whose
+//   char* operator()(char* at, const Value* values, std::size_t blocks) const;
+// lays out the texts of blocks * kBlockValues values from values, each after the separator, at a
+// cursor with kBlockRoom bytes of room for each block, and returns their end.
+template <class Format>
+concept BlockFormat = BoundedFormat<Format> && requires {
+  Format::kBlockValues;
+  Format::kBlockRoom;
 };
 
 namespace output_text_detail {
@@ -89,14 +103,55 @@ char* putValues(TextBuffer& out, char* at, std::span<const Value> values, const 
   if constexpr (BoundedFormat<Format>) {
     // The buffer's end in a local: the texts' bytes could otherwise be taken to overwrite it.
     char* const end = out.end();
-    for (const Value& value : values) {
-      if (static_cast<std::size_t>(end - at) < Format::kLongestText) at = out.handOn(at);
-      at = format(at, value);
+    // As many values at a time as surely fit, each check of the room then serving a run of
+    // them; the buffer is handed on where a check before each value would hand it on.
+    while (!values.empty()) {
+      std::size_t fit = static_cast<std::size_t>(end - at) / Format::kLongestText;
+      if (fit == 0) {
+        at = out.handOn(at);
+        fit = 1;
+      }
+      fit = std::min(fit, values.size());
+      for (const Value& value : values.first(fit)) at = format(at, value);
+      values = values.subspan(fit);
     }
   } else {
     for (const Value& value : values) at = format(out, at, value);
   }
   return at;
+}
+
+// The values' texts, each after the separator, one value at a time.
+template <class Format, class Value>
+char* putEachAfter(TextBuffer& out, char* at, std::span<const Value> values, const Format& format,
+                   std::string_view separator) {
+  if (separator.empty()) return putValues(out, at, values, format);
+  for (const Value& value : values) {
+    at = out.put(at, separator);
+    at = putValue(out, at, value, format);
+  }
+  return at;
+}
+
+// The same, in blocks where the format has them. The buffer is handed on where it would be one
+// value at a time: near its end, where a block might not fit, the values go one at a time.
+template <class Format, class Value>
+char* putBlocksEachAfter(TextBuffer& out, char* at, std::span<const Value> values,
+                         const Format& format, std::string_view separator) {
+  if constexpr (BlockFormat<Format>) {
+    if (const auto blocks = format.blocks(separator)) {
+      char* const end = out.end();
+      while (values.size() >= Format::kBlockValues) {
+        const std::size_t fit = std::min(static_cast<std::size_t>(end - at) / Format::kBlockRoom,
+                                         values.size() / Format::kBlockValues);
+        const std::size_t taken = fit == 0 ? 1 : fit * Format::kBlockValues;
+        at = fit == 0 ? putEachAfter(out, at, values.first(1), format, separator)
+                      : (*blocks)(at, values.data(), fit);
+        values = values.subspan(taken);
+      }
+    }
+  }
+  return putEachAfter(out, at, values, format, separator);
 }
 
 }  // namespace output_text_detail
@@ -108,17 +163,14 @@ char* putValues(TextBuffer& out, char* at, std::span<const Value> values, const 
 template <class Format, class Value>
 char* layOut(TextBuffer& out, char* at, std::span<const Value> values, const Format& format,
              const WriteRules& rules, RunPlace place = {}) {
-  using output_text_detail::putValue;
+  using output_text_detail::putBlocksEachAfter;
   const std::string_view separator = rules.separator;
   if (separator.empty()) {
-    at = output_text_detail::putValues(out, at, values, format);
+    at = putBlocksEachAfter(out, at, values, format, separator);
   } else if (!values.empty()) {
     if (!place.first) at = out.put(at, separator);
-    at = putValue(out, at, values.front(), format);
-    for (const Value& value : values.subspan(1)) {
-      at = out.put(at, separator);
-      at = putValue(out, at, value, format);
-    }
+    at = output_text_detail::putValue(out, at, values.front(), format);
+    at = putBlocksEachAfter(out, at, values.subspan(1), format, separator);
   }
   if (place.last && rules.newline) at = out.put(at, "\n");
   return at;
