@@ -103,8 +103,32 @@ class LongList {
   // Ends the value being built and adds it; with no digits it is 0, whatever the sign.
   void finishValue(bool negative);
 
+  // How many bytes addValue may read from its digits on, for a value of fewer digits.
+  static constexpr std::size_t kAddReadBytes = 48;
+  // Adds a whole value at once, as appendDigits then finishValue do, with copies and loads of
+  // fixed sizes: from digits on it reads max(length, kAddReadBytes) bytes, whatever lies past
+  // the value's digits. REQUIRES: no value being built, no leading zero, and
+  // length <= kMaxLongDigits.
+  void addValue(const char* digits, std::size_t length, bool negative) {
+    if (length + kAddReadBytes > digitCapacity_ - digitSize_ || size_ == capacity_) {
+      makeRoom(length);
+    }
+    char* const to = digits_ + digitSize_;
+    std::memcpy(to, digits, kAddReadBytes);
+    if (length > kAddReadBytes) std::memcpy(to, digits, length);
+    values_[size_++] = addedValue(length, negative);
+    digitSize_ += length;
+    pendingStart_ = digitSize_;
+  }
+
  private:
   void push(const LongValue& value);
+  // Room for one more value of length digits and addValue's reads past them.
+  void makeRoom(std::size_t length);
+  // The value whose length digits addValue has just laid at digitSize_.
+  [[nodiscard]] LongValue addedValue(std::size_t length, bool negative) const;
+  void growDigits(std::size_t needed);
+  void growValues();
 
   char* digits_ = nullptr;
   std::size_t digitSize_ = 0;

@@ -1,6 +1,7 @@
 // core/order: the order of the values, which of two is written first, in every width and form.
 #include "core/order/long_order.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -69,7 +70,56 @@ std::uint64_t eightDigits(const char* digits) {
          32;
 }
 
+// kRepeat and kPow10's splits as paddedLongOrderKey takes them, for a text of p digits, p up to
+// kKeyDigits (a longer text takes its first kKeyDigits, once): the factor that repeats the
+// whole copies, and how many digits of one more copy follow them (18 mod p, fewer than 9).
+constexpr std::array<std::uint64_t, kKeyDigits + 1> kWholeCopies = [] {
+  std::array<std::uint64_t, kKeyDigits + 1> copies{};
+  for (std::size_t p = 1; p < kKeyDigits; ++p) copies[p] = kRepeat[p];
+  copies[kKeyDigits] = 1;
+  return copies;
+}();
+constexpr std::array<std::size_t, kKeyDigits + 1> kPartDigits = [] {
+  std::array<std::size_t, kKeyDigits + 1> part{};
+  for (std::size_t p = 1; p < kKeyDigits; ++p) part[p] = kKeyDigits % p;
+  return part;
+}();
+
+// The eight bytes from digits as digit values: '0' to '9' become 0 to 9, the first byte lowest.
+std::uint64_t digitValues(const char* digits) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, digits, sizeof word);
+  return word ^ 0x3030303030303030;
+}
+
+// The number that the first count of a word's digit values form (0 when count is 0), without a
+// branch: the digits shifted to the top, zeros (digit values 0) in front of them.
+// REQUIRES: 0 <= count <= 8.
+std::uint64_t leadingNumber(std::uint64_t values, std::size_t count) {
+  values <<= (64 - 8 * count) & 63;
+  values = (values * 10 + (values >> 8)) & 0x00ff00ff00ff00ff;
+  values = (values * 100 + (values >> 16)) & 0x0000ffff0000ffff;
+  values = (values * 10000 + (values >> 32)) & 0xffffffff;
+  return count == 0 ? 0 : values;
+}
+
 }  // namespace
+
+std::uint64_t paddedLongOrderKey(bool negative, const char* digits, std::size_t length) {
+  if (negative) return longOrderKey(true, {digits, length});
+  assert(length >= 1 && length <= kMaxLongDigits);
+  // The key's text is the first `used` digits, repeated when there are fewer than 18: the whole
+  // copies by one multiplication, then the first digits of one more.
+  const std::size_t used = std::min(length, kKeyDigits);
+  const std::size_t first = std::min<std::size_t>(used, 8);
+  const std::size_t second = std::min<std::size_t>(used - first, 8);
+  const std::size_t third = used - first - second;
+  const std::uint64_t head = digitValues(digits);
+  const std::uint64_t text = leadingNumber(head, first) * kPow10[second + third] +
+                             leadingNumber(digitValues(digits + 8), second) * kPow10[third] +
+                             leadingNumber(digitValues(digits + 16), third);
+  return kNonNegative | (text * kWholeCopies[used] + leadingNumber(head, kPartDigits[used]));
+}
 
 std::uint64_t longOrderKey(bool negative, std::string_view digits) {
   assert(!digits.empty() && digits.size() <= kMaxLongDigits);
