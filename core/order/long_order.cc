@@ -100,7 +100,8 @@ std::uint64_t leadingNumber(std::uint64_t values, std::size_t count) {
   values = (values * 10 + (values >> 8)) & 0x00ff00ff00ff00ff;
   values = (values * 100 + (values >> 16)) & 0x0000ffff0000ffff;
   values = (values * 10000 + (values >> 32)) & 0xffffffff;
-  return count == 0 ? 0 : values;
+  // A mask rather than a choice, which the compiler would make a branch.
+  return values & (0 - static_cast<std::uint64_t>(count != 0));
 }
 
 }  // namespace
