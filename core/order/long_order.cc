@@ -163,6 +163,12 @@ std::uint64_t longOrderKey(bool negative, std::string_view digits) {
   return kNonNegative | (value * kRepeat[length] + part);
 }
 
+bool LongLess::sameTextByKey(const LongValue& a, const LongValue& b) {
+  assert(a.key == b.key);
+  return a.length() == b.length() &&
+         a.length() <= (a.negative() ? kNegativeKeyDigits : kKeyDigits);
+}
+
 bool LongLess::tieLess(const LongValue& a, const LongValue& b) const {
   // Equal keys mean equal signs, and for negative values equal digit counts.
   const char* const digitsA = base_ + a.offset();

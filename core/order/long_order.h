@@ -49,6 +49,11 @@ class LongLess {
     return tieLess(a, b);
   }
 
+  // True when a and b, whose keys are equal, are known by their keys and lengths to have the
+  // same text: the key holds all of the digits of a value of its length. False when they may
+  // differ.
+  [[nodiscard]] static bool sameTextByKey(const LongValue& a, const LongValue& b);
+
  private:
   // Kept out of line: ties are rare, and the sorts' loops stay small without them.
   [[nodiscard]] bool tieLess(const LongValue& a, const LongValue& b) const;

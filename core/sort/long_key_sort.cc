@@ -32,6 +32,39 @@ struct Before {
   }
 };
 
+// A range of fewer than kSmallRange values, in written order by their keys alone, as an
+// insertion sort leaves it.
+void insertByKey(std::span<LongValue> v) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    const LongValue value = v[i];
+    const std::uint64_t key = writtenLongKey(value);
+    std::size_t at = i;
+    for (; at > 0 && writtenLongKey(v[at - 1]) > key; --at) v[at] = v[at - 1];
+    v[at] = value;
+  }
+}
+
+// True when two neighbours in key order have equal keys but may differ in their texts.
+bool tieShows(std::span<const LongValue> v) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i].key == v[i - 1].key && !LongLess::sameTextByKey(v[i - 1], v[i])) return true;
+  }
+  return false;
+}
+
+// Sorts a range of fewer than kSmallRange values as std::sort by the full rule does. Every
+// sorted order writes the same text unless two equivalent values differ in their texts (9 and
+// 99), whose order shows between separators: so the keys alone sort the range, and only where
+// such a tie turns up does std::sort sort it again from the order it came in.
+void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
+  std::array<LongValue, kSmallRange> before;
+  std::copy(v.begin(), v.end(), before.begin());
+  insertByKey(v);
+  if (!tieShows(v)) return;
+  std::copy_n(before.begin(), v.size(), v.begin());
+  std::sort(v.begin(), v.end(), Before{less});
+}
+
 // Where one pass of the radix sort leaves a range: each bucket's values side by side, in
 // bucket order. Empty when the range needed no bucketing and is sorted already.
 using Buckets = std::array<std::size_t, 256>;
@@ -65,7 +98,7 @@ KeyRange keyRangeOf(std::span<const LongValue> v) {
 // with the full rule (or nothing, for equivalent values) has finished it.
 int shiftFor(std::span<LongValue> v, const KeyRange& range, const LongLess& less) {
   if (v.size() < kSmallRange) {
-    std::sort(v.begin(), v.end(), Before{less});
+    sortSmallRange(v, less);
     return -1;
   }
   if (range.low == range.high) {
