@@ -79,6 +79,9 @@ class LongList {
   [[nodiscard]] std::string_view digits(const LongValue& value) const {
     return {digits_ + value.offset(), value.length()};
   }
+  // The end of the digit buffer's memory, which may lie past the last value's digits: the bytes
+  // up to it may be read, whatever they hold.
+  [[nodiscard]] const char* readableEnd() const { return digits_ + digitCapacity_; }
 
   // A list made of buffers built elsewhere, which it takes and frees: digits, of digitSize bytes,
   // from std::malloc, and values, of size values, from std::malloc (or null when size is 0). The
