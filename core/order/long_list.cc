@@ -54,7 +54,9 @@ LongList::LongList(LongList&& other) noexcept
       pendingStart_(std::exchange(other.pendingStart_, 0)),
       values_(std::exchange(other.values_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      bounds_(std::exchange(other.bounds_, {})),
+      boundsKept_(std::exchange(other.boundsKept_, true)) {}
 
 LongList& LongList::operator=(LongList&& other) noexcept {
   if (this != &other) {
@@ -67,6 +69,8 @@ LongList& LongList::operator=(LongList&& other) noexcept {
     values_ = std::exchange(other.values_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    bounds_ = std::exchange(other.bounds_, {});
+    boundsKept_ = std::exchange(other.boundsKept_, true);
   }
   return *this;
 }
@@ -128,6 +132,7 @@ LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values,
   list.values_ = values;
   list.size_ = size;
   list.capacity_ = size;
+  list.boundsKept_ = false;
   return list;
 }
 
@@ -152,6 +157,7 @@ void LongList::finishValue(bool negative) {
 
 void LongList::push(const LongValue& value) {
   if (size_ == capacity_) growValues();
+  bounds_.add(value);
   values_[size_++] = value;
 }
 

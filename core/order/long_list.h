@@ -2,10 +2,12 @@
 #ifndef CATORDER_CORE_ORDER_LONG_LIST_H_
 #define CATORDER_CORE_ORDER_LONG_LIST_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -83,6 +85,24 @@ class LongList {
   // up to it may be read, whatever they hold.
   [[nodiscard]] const char* readableEnd() const { return digits_ + digitCapacity_; }
 
+  // The least and the greatest key and the most digits among the values, kept as they are
+  // added, so that a sort need not look for them (moving the values keeps them). A list that
+  // adopt made has none: bounds() is empty.
+  struct KeyBounds {
+    std::uint64_t low = ~std::uint64_t{0};
+    std::uint64_t high = 0;
+    std::size_t longest = 0;
+
+    void add(const LongValue& value) {
+      low = std::min(low, value.key);
+      high = std::max(high, value.key);
+      longest = std::max(longest, value.length());
+    }
+  };
+  [[nodiscard]] std::optional<KeyBounds> bounds() const {
+    return boundsKept_ ? std::optional<KeyBounds>(bounds_) : std::nullopt;
+  }
+
   // A list made of buffers built elsewhere, which it takes and frees: digits, of digitSize bytes,
   // from std::malloc, and values, of size values, from std::malloc (or null when size is 0). The
   // digit buffer may hold other bytes between the values' digits.
@@ -119,7 +139,9 @@ class LongList {
     char* const to = digits_ + digitSize_;
     std::memcpy(to, digits, kAddReadBytes);
     if (length > kAddReadBytes) std::memcpy(to, digits, length);
-    values_[size_++] = addedValue(length, negative);
+    const LongValue value = addedValue(length, negative);
+    bounds_.add(value);
+    values_[size_++] = value;
     digitSize_ += length;
     pendingStart_ = digitSize_;
   }
@@ -140,6 +162,8 @@ class LongList {
   LongValue* values_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  KeyBounds bounds_;
+  bool boundsKept_ = true;
 };
 
 }  // namespace catorder

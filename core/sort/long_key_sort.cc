@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -82,6 +83,14 @@ struct KeyRange {
   }
 };
 
+// The written-order range of keys between the list's bounds, which are in the forms' order:
+// largest first turns them round.
+KeyRange writtenRange(const LongList::KeyBounds& bounds) {
+  const std::uint64_t low = writtenLongKey(LongValue{.key = bounds.low, .place = 0});
+  const std::uint64_t high = writtenLongKey(LongValue{.key = bounds.high, .place = 0});
+  return {.low = std::min(low, high), .high = std::max(low, high), .longest = bounds.longest};
+}
+
 KeyRange keyRangeOf(std::span<const LongValue> v) {
   KeyRange range;
   for (const LongValue& value : v) {
@@ -147,8 +156,10 @@ void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
 
 // One most-significant-digit pass on the written-order keys, eight bits at a time; returns false
 // when the range needed none and is sorted already.
-bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts) {
-  const int shift = shiftFor(v, v.size() < kSmallRange ? KeyRange{} : keyRangeOf(v), less);
+bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts,
+            const std::optional<KeyRange>& known = std::nullopt) {
+  const int shift =
+      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : known.value_or(keyRangeOf(v)), less);
   if (shift < 0) return false;
   countBuckets(v, shift, counts);
   permute(v, shift, counts);
@@ -192,9 +203,10 @@ void forEachBucket(std::span<LongValue> v, const Buckets& counts, const Each& ea
   }
 }
 
-void radixSort(std::span<LongValue> v, const LongLess& less) {
+void radixSort(std::span<LongValue> v, const LongLess& less,
+               const std::optional<KeyRange>& known = std::nullopt) {
   Buckets counts;
-  if (!spread(v, less, counts)) return;
+  if (!spread(v, less, counts, known)) return;
   forEachBucket(v, counts, [&less](std::span<LongValue> bucket) { radixSort(bucket, less); });
 }
 
@@ -223,7 +235,12 @@ void radixSortOnCrew(std::span<LongValue> v, const LongLess& less, Crew& crew) {
 
 }  // namespace
 
-void longKeySort(LongList& list) { radixSort(list.values(), LongLess(list)); }
+void longKeySort(LongList& list) {
+  // The list's bounds spare the top pass a reading of its own.
+  const std::optional<LongList::KeyBounds> bounds = list.bounds();
+  radixSort(list.values(), LongLess(list),
+            bounds ? std::optional<KeyRange>(writtenRange(*bounds)) : std::nullopt);
+}
 
 void longKeySort(LongList& list, int threads) {
   if (threads <= 1 || list.size() < kMinParallelSortValues) {
