@@ -33,15 +33,20 @@ struct Before {
   }
 };
 
-// A range of fewer than kSmallRange values, in written order by their keys alone, as an
-// insertion sort leaves it.
-void insertByKey(std::span<LongValue> v) {
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    const LongValue value = v[i];
-    const std::uint64_t key = writtenLongKey(value);
-    std::size_t at = i;
-    for (; at > 0 && writtenLongKey(v[at - 1]) > key; --at) v[at] = v[at - 1];
-    v[at] = value;
+// Lays the values of `from` into v in written order by their keys alone, stably: each value's
+// place is how many values come before it, counted without a branch, since with keys in no
+// order every comparison is a coin toss. REQUIRES: v and from of the same size, apart.
+void rankByKey(std::span<LongValue> v, std::span<const LongValue> from) {
+  std::array<std::uint64_t, kSmallRange> keys;
+  for (std::size_t i = 0; i < from.size(); ++i) keys[i] = writtenLongKey(from[i]);
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const std::uint64_t key = keys[i];
+    std::size_t place = 0;
+    for (std::size_t j = 0; j < i; ++j) place += static_cast<std::size_t>(keys[j] <= key);
+    for (std::size_t j = i + 1; j < from.size(); ++j) {
+      place += static_cast<std::size_t>(keys[j] < key);
+    }
+    v[place] = from[i];
   }
 }
 
@@ -60,7 +65,7 @@ bool tieShows(std::span<const LongValue> v) {
 void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
   std::array<LongValue, kSmallRange> before;
   std::copy(v.begin(), v.end(), before.begin());
-  insertByKey(v);
+  rankByKey(v, std::span(before).first(v.size()));
   if (!tieShows(v)) return;
   std::copy_n(before.begin(), v.size(), v.begin());
   std::sort(v.begin(), v.end(), Before{less});
