@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <optional>
 #include <random>
 #include <string>
@@ -191,7 +190,8 @@ TEST(ReadLongValuesTest, LongValuesAgreeWithThePlainReaderWhereverTheBlocksEnd) 
   for (int i = 0; i < 3000; ++i) {
     if (i % 7 == 0) input += i % 2 == 0 ? "-" : "+";
     if (i % 5 == 0) input += std::string(static_cast<std::size_t>(i % 40), '0');
-    for (std::size_t d = length(random); d > 0; --d) input += static_cast<char>('0' + digit(random));
+    for (std::size_t d = length(random); d > 0; --d)
+      input += static_cast<char>('0' + digit(random));
     input += separators[static_cast<std::size_t>(i) % 4];
   }
   const testing::PlainLongReading expected = testing::plainReadLong(input, kCounted, 10000);

@@ -128,12 +128,11 @@ std::uint64_t paddedLongOrderKey(bool negative, const char* digits, std::size_t 
   const auto number = [](std::uint64_t values, int shift, std::uint64_t keep) {
     return numberOfValues(values << shift) & keep;
   };
-  const std::uint64_t text = number(head, plan.shift[0], plan.keep[0]) * plan.scale[0] +
-                             number(digitValues(digits + 8), plan.shift[1], plan.keep[1]) *
-                                 plan.scale[1] +
-                             number(digitValues(digits + 16), plan.shift[2], plan.keep[2]);
-  return kNonNegative |
-         (text * plan.copies + number(head, plan.partShift, plan.partKeep));
+  const std::uint64_t text =
+      number(head, plan.shift[0], plan.keep[0]) * plan.scale[0] +
+      number(digitValues(digits + 8), plan.shift[1], plan.keep[1]) * plan.scale[1] +
+      number(digitValues(digits + 16), plan.shift[2], plan.keep[2]);
+  return kNonNegative | (text * plan.copies + number(head, plan.partShift, plan.partKeep));
 }
 
 std::uint64_t longOrderKey(bool negative, std::string_view digits) {
@@ -165,8 +164,7 @@ std::uint64_t longOrderKey(bool negative, std::string_view digits) {
 
 bool LongLess::sameTextByKey(const LongValue& a, const LongValue& b) {
   assert(a.key == b.key);
-  return a.length() == b.length() &&
-         a.length() <= (a.negative() ? kNegativeKeyDigits : kKeyDigits);
+  return a.length() == b.length() && a.length() <= (a.negative() ? kNegativeKeyDigits : kKeyDigits);
 }
 
 bool LongLess::tieLess(const LongValue& a, const LongValue& b) const {

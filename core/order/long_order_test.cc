@@ -103,8 +103,7 @@ TEST(LongOrderKey, PaddedIsTheSameWhateverFollowsTheDigits) {
         padded += round % 2 == 0 ? static_cast<char>('0' + digit(random)) : ' ';
       }
       for (const bool negative : {false, true}) {
-        EXPECT_EQ(paddedLongOrderKey(negative, padded.data(), length),
-                  longOrderKey(negative, text))
+        EXPECT_EQ(paddedLongOrderKey(negative, padded.data(), length), longOrderKey(negative, text))
             << (negative ? "-" : "") << text;
       }
     }
