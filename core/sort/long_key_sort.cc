@@ -33,20 +33,34 @@ struct Before {
   }
 };
 
-// Lays the values of `from` into v in written order by their keys alone, stably: each value's
-// place is how many values come before it, counted without a branch, since with keys in no
-// order every comparison is a coin toss. REQUIRES: v and from of the same size, apart.
-void rankByKey(std::span<LongValue> v, std::span<const LongValue> from) {
-  std::array<std::uint64_t, kSmallRange> keys;
-  for (std::size_t i = 0; i < from.size(); ++i) keys[i] = writtenLongKey(from[i]);
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    const std::uint64_t key = keys[i];
-    std::size_t place = 0;
-    for (std::size_t j = 0; j < i; ++j) place += static_cast<std::size_t>(keys[j] <= key);
-    for (std::size_t j = i + 1; j < from.size(); ++j) {
-      place += static_cast<std::size_t>(keys[j] < key);
-    }
-    v[place] = from[i];
+// Lays the values of `from` into v in written order by their keys alone, stably: first by a
+// counting pass on the keys' top bits within their range, with about as many slots as values,
+// which leaves each value at most a few places from its own; then an insertion sort, whose
+// steps, few now, seldom branch the unforeseen way. REQUIRES: v and from of the same size,
+// apart, fewer than kSmallRange values.
+void sortByKey(std::span<LongValue> v, std::span<const LongValue> from) {
+  std::uint64_t low = ~std::uint64_t{0};
+  std::uint64_t high = 0;
+  for (const LongValue& value : from) {
+    low = std::min(low, writtenLongKey(value));
+    high = std::max(high, writtenLongKey(value));
+  }
+  const int bits = static_cast<int>(std::bit_width(from.size()));
+  const int shift = std::max(0, static_cast<int>(std::bit_width(high - low)) - bits);
+  const auto slotOf = [&](const LongValue& value) {
+    return static_cast<std::size_t>((writtenLongKey(value) - low) >> shift);
+  };
+  std::array<std::uint8_t, kSmallRange + 1> starts{};
+  static_assert(kSmallRange <= 255);
+  for (const LongValue& value : from) ++starts[slotOf(value) + 1];
+  for (std::size_t slot = 1; slot < starts.size(); ++slot) starts[slot] += starts[slot - 1];
+  for (const LongValue& value : from) v[starts[slotOf(value)]++] = value;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    const LongValue value = v[i];
+    const std::uint64_t key = writtenLongKey(value);
+    std::size_t at = i;
+    for (; at > 0 && writtenLongKey(v[at - 1]) > key; --at) v[at] = v[at - 1];
+    v[at] = value;
   }
 }
 
@@ -65,7 +79,7 @@ bool tieShows(std::span<const LongValue> v) {
 void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
   std::array<LongValue, kSmallRange> before;
   std::copy(v.begin(), v.end(), before.begin());
-  rankByKey(v, std::span(before).first(v.size()));
+  sortByKey(v, std::span(before).first(v.size()));
   if (!tieShows(v)) return;
   std::copy_n(before.begin(), v.size(), v.begin());
   std::sort(v.begin(), v.end(), Before{less});
