@@ -53,7 +53,8 @@ void sortByKey(std::span<LongValue> v, std::span<const LongValue> from) {
   std::array<std::uint8_t, kSmallRange + 1> starts{};
   static_assert(kSmallRange <= 255);
   for (const LongValue& value : from) ++starts[slotOf(value) + 1];
-  for (std::size_t slot = 1; slot < starts.size(); ++slot) starts[slot] += starts[slot - 1];
+  const std::size_t slots = std::size_t{1} << bits;
+  for (std::size_t slot = 1; slot < slots; ++slot) starts[slot] += starts[slot - 1];
   for (const LongValue& value : from) v[starts[slotOf(value)]++] = value;
   for (std::size_t i = 1; i < v.size(); ++i) {
     const LongValue value = v[i];
