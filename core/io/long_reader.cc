@@ -8,7 +8,6 @@
 #include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 #include "core/io/quote.h"
-#include "core/threads/prefault.h"
 
 namespace catorder {
 namespace {
@@ -229,32 +228,10 @@ LongList readUncounted(Input& in) {
   return list;
 }
 
-// After this many values of a long list the digit buffer is made as large as the rest will
-// probably need, once, rather than grown by steps (whose moves would split its huge pages).
-constexpr std::int64_t kDigitsForeseenAfter = 4096;
-
-// Room for the digits of count values at the rate of those read so far, and a margin: memory
-// never written costs nothing. Where the system will not give so much (the input may end long
-// before the count), the buffer grows by steps as before.
-void foreseeDigits(LongList& list, std::int64_t count) {
-  const std::size_t perValue = list.digitSize() / list.size() + 1;
-  if (perValue > SIZE_MAX / 2 / static_cast<std::size_t>(count)) return;
-  try {
-    list.reserveDigits(static_cast<std::size_t>(count) * perValue * 3 / 2);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  adviseHugePages(list.digitMemory().data(), list.digitMemory().size());
-}
-
 // Reads count values into list, and with strict checks that the input ends after them.
 void readCountedValues(Input& in, LongList& list, std::int64_t count, bool strict) {
   list.reserve(static_cast<std::size_t>(count));
-  // The records and the digits fill fresh memory: in huge pages a fault maps hundreds of pages,
-  // and the sort's and the writer's reaches meet fewer misses of the address cache.
-  adviseHugePages(list.valueMemory().data(), list.valueMemory().size_bytes());
   for (std::int64_t index = 1; index <= count; ++index) {
-    if (index == kDigitsForeseenAfter) foreseeDigits(list, count);
     if (in.takePlainValue(list) || readOne(in, list, index, count, true)) continue;
     if (strict) {
       throw LongInputError(Kind::kEndsEarly, index,

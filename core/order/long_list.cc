@@ -83,10 +83,6 @@ void LongList::reserve(std::size_t count) {
   capacity_ = count;
 }
 
-void LongList::reserveDigits(std::size_t digits) {
-  if (digits > digitCapacity_) growDigits(digits - digitSize_);
-}
-
 void LongList::appendDigits(const char* digits, std::size_t length) {
   assert(pendingDigits() > 0 || length == 0 || digits[0] != '0');
   if (length > digitCapacity_ - digitSize_) growDigits(length);

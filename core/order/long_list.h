@@ -118,17 +118,9 @@ class LongList {
   // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
   // Makes room for count values in all, so that adding them allocates nothing more.
   void reserve(std::size_t count);
-  // Makes room for digits bytes of digits in all, so that the buffer need not grow by steps.
-  void reserveDigits(std::size_t digits);
-  // The memory of the two buffers, all that is allocated, for advice to the system on how to
-  // map it (core/threads/prefault.h); what it holds past the values is no part of the list.
-  [[nodiscard]] std::span<char> digitMemory() { return {digits_, digitCapacity_}; }
-  [[nodiscard]] std::span<LongValue> valueMemory() { return {values_, capacity_}; }
   // Adds digits to the value being built.
   // REQUIRES: no leading zero (the first digit of a value is not '0').
   void appendDigits(const char* digits, std::size_t length);
-  // How many bytes the digit buffer holds.
-  [[nodiscard]] std::size_t digitSize() const { return digitSize_; }
   // How many digits the value being built has so far.
   [[nodiscard]] std::size_t pendingDigits() const { return digitSize_ - pendingStart_; }
   // Ends the value being built and adds it; with no digits it is 0, whatever the sign.
