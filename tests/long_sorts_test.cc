@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/order/long_order.h"
 #include "core/order/written_order.h"
 #include "core/sort/long_key_sort.h"
 #include "core/threads/crew.h"
@@ -112,6 +114,34 @@ TEST(LongSorts, AgreeWithThePlainReferenceInTheReverseOrder) {
       EXPECT_EQ(byKeySort(items), expected) << "size " << size;
       if (size <= 1000) {
         EXPECT_EQ(byExchangeSort(items), expected) << "size " << size;
+      }
+    }
+  }
+  setDirection(Direction::kLargestFirst);
+}
+
+// A list too short for a radix pass is in std::sort's order by the full rule, equivalent values
+// (9 and 99, 12 and 1212) too, whose order shows with a separator: the keys alone sort it only
+// where that order is the same.
+TEST(LongSorts, KeySortOrdersShortListsAsStdSortDoes) {
+  std::mt19937 random(31);
+  for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
+    setDirection(direction);
+    for (const std::size_t size : {2UL, 7UL, 16UL, 17UL, 40UL, 63UL}) {
+      for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> items = randomItems(random, size);
+        // Half the rounds without equivalent values, which the keys alone sort.
+        if (round % 2 == 1) {
+          for (std::string& item : items) item += std::to_string(random() % 100000);
+        }
+        LongList byKey = longListOf(items);
+        longKeySort(byKey);
+        LongList byStdSort = longListOf(items);
+        const LongLess less(byStdSort);
+        std::sort(
+            byStdSort.values().begin(), byStdSort.values().end(),
+            [&](const LongValue& a, const LongValue& b) { return writtenBefore(less, a, b); });
+        ASSERT_EQ(textsOf(byKey), textsOf(byStdSort)) << joined(items);
       }
     }
   }

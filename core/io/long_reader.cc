@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 #include "core/io/quote.h"
 
@@ -13,11 +14,16 @@ namespace {
 
 using Kind = LongInputError::Kind;
 
+// Past a block's bytes: a byte that is no digit, then room for the fast path's loads beyond it.
+constexpr std::size_t kBlockPadding = 64;
+static_assert(kBlockPadding >= 1 + LongList::kAddReadBytes && kBlockPadding >= 1 + 8);
+static_assert(kReadBlockSize <= kMaxLongDigits);
+
 // The input block by block. Digits are taken a run at a time, straight from the block.
 class Input {
  public:
   explicit Input(const BlockReader& read)
-      : read_(read), block_(std::make_unique<char[]>(kReadBlockSize)) {}
+      : read_(read), block_(std::make_unique<char[]>(kReadBlockSize + kBlockPadding)) {}
 
   // True when there is a byte to look at; reads the next block when this one is used up.
   bool more() { return next_ != end_ || refill(); }
@@ -46,10 +52,34 @@ class Input {
     return base_ + static_cast<std::uint64_t>(next_ - block_.get());
   }
 
+  // Skips whitespace and adds the next item to list when it is a plain value that ends within
+  // the block: a sign, digits, and a byte that is no digit. Its digits are taken eight bytes at a
+  // time and the list copies them in fixed sizes, which the block's padding makes room for.
+  // False for anything else, the whitespace taken and nothing more, for the byte-by-byte scan.
+  bool takePlainValue(LongList& list) {
+    const char* at = next_;
+    while (at != end_ && isSpace(*at)) ++at;
+    next_ = at;
+    if (at == end_) return false;
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    if (!isDigit(*at)) return false;
+    while (*at == '0') ++at;
+    const char* const digits = at;
+    for (int run = 8; run == 8; at += run) run = leadingDigits(digitValues(loadWord(at)));
+    // The byte after the block stops every run: one that reaches it may go on in the next block.
+    if (at == end_) return false;
+    list.addValue(digits, static_cast<std::size_t>(at - digits), negative);
+    next_ = at;
+    return true;
+  }
+
  private:
   bool refill() {
     if (end_ != nullptr) base_ += static_cast<std::uint64_t>(end_ - block_.get());
-    return readNextBlock(read_, block_.get(), next_, end_, ended_);
+    if (!readNextBlock(read_, block_.get(), next_, end_, ended_)) return false;
+    block_[static_cast<std::size_t>(end_ - block_.get())] = '\0';
+    return true;
   }
 
   const BlockReader& read_;
@@ -200,7 +230,7 @@ LongList readUncounted(Input& in) {
       throw LongInputError(Kind::kTooManyValues, index,
                            "more than " + std::to_string(kMaxCount) + " values");
     }
-    if (!readOne(in, list, index, 0, false)) break;
+    if (!in.takePlainValue(list) && !readOne(in, list, index, 0, false)) break;
   }
   return list;
 }
@@ -209,7 +239,7 @@ LongList readUncounted(Input& in) {
 void readCountedValues(Input& in, LongList& list, std::int64_t count, bool strict) {
   list.reserve(static_cast<std::size_t>(count));
   for (std::int64_t index = 1; index <= count; ++index) {
-    if (readOne(in, list, index, count, true)) continue;
+    if (in.takePlainValue(list) || readOne(in, list, index, count, true)) continue;
     if (strict) {
       throw LongInputError(Kind::kEndsEarly, index,
                            "input ends after " + std::to_string(index - 1) + " of " +

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/order/long_order.h"
 #include "tests/support/long_arrangement.h"
 #include "tests/support/plain_long_reader.h"
 #include "tests/support/text_source.h"
@@ -174,6 +176,41 @@ TEST(ReadLongValuesTest, AgreesWithThePlainReaderOnRandomInput) {
         ASSERT_EQ(error.index(), expected.errorIndex) << error.what();
       }
     }
+  }
+}
+
+TEST(ReadLongValuesTest, LongValuesAgreeWithThePlainReaderWhereverTheBlocksEnd) {
+  // Values of 1 to 60 digits, some behind leading zeros or a sign, so that the word-at-a-time
+  // scan meets the end of a block at every place in a value, and its keys meet every length.
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<std::size_t> length(1, 60);
+  const std::string separators[] = {" ", "\n", "\t ", "  \r\n"};
+  std::string input = "3000\n";
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 7 == 0) input += i % 2 == 0 ? "-" : "+";
+    if (i % 5 == 0) input += std::string(static_cast<std::size_t>(i % 40), '0');
+    for (std::size_t d = length(random); d > 0; --d)
+      input += static_cast<char>('0' + digit(random));
+    input += separators[static_cast<std::size_t>(i) % 4];
+  }
+  const testing::PlainLongReading expected = testing::plainReadLong(input, kCounted, 10000);
+  ASSERT_FALSE(expected.error.has_value());
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{23}, std::size_t{64},
+                                  std::size_t{1000}, input.size()}) {
+    SCOPED_TRACE(::testing::Message() << "pieces of " << piece << " bytes");
+    const LongList list = readLongValues(textInPieces(input, piece), kCounted);
+    ASSERT_EQ(textsOf(list), expected.texts);
+    LongList::KeyBounds bounds;
+    for (const LongValue& value : list.values()) {
+      ASSERT_EQ(value.key, longOrderKey(value.negative(), list.digits(value)))
+          << list.digits(value);
+      bounds.add(value);
+    }
+    ASSERT_TRUE(list.bounds().has_value());
+    EXPECT_EQ(list.bounds()->low, bounds.low);
+    EXPECT_EQ(list.bounds()->high, bounds.high);
+    EXPECT_EQ(list.bounds()->longest, bounds.longest);
   }
 }
 

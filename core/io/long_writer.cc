@@ -2,6 +2,7 @@
 #include "core/io/long_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -21,8 +22,11 @@ constexpr int kMostWriteThreads = 8;
 constexpr std::size_t kPartValues = std::size_t{32} * 1024;
 constexpr std::size_t kPartBufferSize = std::size_t{1024} * 1024;
 
-// How many values ahead of the one laid out its digits are fetched.
-constexpr std::size_t kFetchAhead = 8;
+// How many values ahead of the one laid out its digits are fetched: the digits lie where they
+// were read, each value's in another place, and the fetches must be under way well before.
+constexpr std::size_t kFetchAhead = 16;
+// The digits of most values are copied in one piece of this size, whatever their length.
+constexpr std::size_t kCopyBytes = 48;
 
 // The text of a value of any length: its sign and its digits, as the list keeps them. A value
 // may be longer than the buffer, so its text is laid in pieces.
@@ -31,12 +35,24 @@ struct LongText {
 
   char* operator()(TextBuffer& out, char* at, const LongValue& value) const {
     // The values come in sorted order and their digits in the order read: the digits of a value
-    // a few places on are fetched while this one is laid out.
+    // a few places on, both ends of them, are fetched while this one is laid out.
     const LongValue* const ahead = &value + kFetchAhead;
     if (ahead < list.values().data() + list.size()) {
-      __builtin_prefetch(list.digitBase() + ahead->offset());
+      const char* const start = list.digitBase() + ahead->offset();
+      __builtin_prefetch(start);
+      __builtin_prefetch(start + ahead->length() - 1);
     }
     const std::string_view digits = list.digits(value);
+    const auto room = static_cast<std::size_t>(out.end() - at);
+    if (room > std::max(digits.size(), kCopyBytes) &&
+        list.readableEnd() - digits.data() >= static_cast<std::ptrdiff_t>(kCopyBytes)) {
+      // A copy of one size, past the digits too: the bytes after them are overwritten next.
+      *at = '-';
+      at += value.negative() ? 1 : 0;
+      std::memcpy(at, digits.data(), kCopyBytes);
+      if (digits.size() > kCopyBytes) std::memcpy(at, digits.data(), digits.size());
+      return at + digits.size();
+    }
     if (static_cast<std::size_t>(out.end() - at) > digits.size()) {
       *at = '-';
       at += value.negative() ? 1 : 0;

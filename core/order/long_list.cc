@@ -54,7 +54,9 @@ LongList::LongList(LongList&& other) noexcept
       pendingStart_(std::exchange(other.pendingStart_, 0)),
       values_(std::exchange(other.values_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      bounds_(std::exchange(other.bounds_, {})),
+      boundsKept_(std::exchange(other.boundsKept_, true)) {}
 
 LongList& LongList::operator=(LongList&& other) noexcept {
   if (this != &other) {
@@ -67,6 +69,8 @@ LongList& LongList::operator=(LongList&& other) noexcept {
     values_ = std::exchange(other.values_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    bounds_ = std::exchange(other.bounds_, {});
+    boundsKept_ = std::exchange(other.boundsKept_, true);
   }
   return *this;
 }
@@ -81,14 +85,40 @@ void LongList::reserve(std::size_t count) {
 
 void LongList::appendDigits(const char* digits, std::size_t length) {
   assert(pendingDigits() > 0 || length == 0 || digits[0] != '0');
-  if (length > digitCapacity_ - digitSize_) {
-    if (length > kMaxDigitBytes - digitSize_) throw std::bad_alloc();
-    const std::size_t capacity = grown(digitCapacity_, digitSize_ + length, kFirstDigitCapacity);
-    digits_ = static_cast<char*>(enlarge(digits_, capacity));
-    digitCapacity_ = capacity;
-  }
+  if (length > digitCapacity_ - digitSize_) growDigits(length);
   copyDigits(digits_ + digitSize_, digits, length);
   digitSize_ += length;
+}
+
+void LongList::growDigits(std::size_t needed) {
+  if (needed > kMaxDigitBytes - digitSize_) throw std::bad_alloc();
+  const std::size_t capacity = grown(digitCapacity_, digitSize_ + needed, kFirstDigitCapacity);
+  digits_ = static_cast<char*>(enlarge(digits_, capacity));
+  digitCapacity_ = capacity;
+}
+
+void LongList::makeRoom(std::size_t length) {
+  assert(pendingDigits() == 0);
+  if (length + kAddReadBytes > digitCapacity_ - digitSize_) growDigits(length + kAddReadBytes);
+  if (size_ == capacity_) growValues();
+}
+
+void LongList::growValues() {
+  const std::size_t capacity = grown(capacity_, size_ + 1, 4096);
+  if (capacity > SIZE_MAX / sizeof(LongValue)) throw std::bad_alloc();
+  values_ = static_cast<LongValue*>(enlarge(values_, capacity * sizeof(LongValue)));
+  capacity_ = capacity;
+}
+
+LongValue LongList::addedValue(std::size_t length, bool negative) const {
+  // The digits were laid with kAddReadBytes bytes of room past them, more than the key reads.
+  static_assert(kPaddedKeyBytes <= kAddReadBytes);
+  if (length == 0) return placeValue(digits_, 0, 0, negative);
+  LongValue value;
+  value.place =
+      (digitSize_ << 21) | (std::uint64_t{length} << 1) | static_cast<std::uint64_t>(negative);
+  value.key = paddedLongOrderKey(negative, digits_ + digitSize_, length);
+  return value;
 }
 
 LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size) {
@@ -102,6 +132,7 @@ LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values,
   list.values_ = values;
   list.size_ = size;
   list.capacity_ = size;
+  list.boundsKept_ = false;
   return list;
 }
 
@@ -125,12 +156,8 @@ void LongList::finishValue(bool negative) {
 }
 
 void LongList::push(const LongValue& value) {
-  if (size_ == capacity_) {
-    const std::size_t capacity = grown(capacity_, size_ + 1, 4096);
-    if (capacity > SIZE_MAX / sizeof(LongValue)) throw std::bad_alloc();
-    values_ = static_cast<LongValue*>(enlarge(values_, capacity * sizeof(LongValue)));
-    capacity_ = capacity;
-  }
+  if (size_ == capacity_) growValues();
+  bounds_.add(value);
   values_[size_++] = value;
 }
 

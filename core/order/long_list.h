@@ -2,10 +2,12 @@
 #ifndef CATORDER_CORE_ORDER_LONG_LIST_H_
 #define CATORDER_CORE_ORDER_LONG_LIST_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -79,6 +81,27 @@ class LongList {
   [[nodiscard]] std::string_view digits(const LongValue& value) const {
     return {digits_ + value.offset(), value.length()};
   }
+  // The end of the digit buffer's memory, which may lie past the last value's digits: the bytes
+  // up to it may be read, whatever they hold.
+  [[nodiscard]] const char* readableEnd() const { return digits_ + digitCapacity_; }
+
+  // The least and the greatest key and the most digits among the values, kept as they are
+  // added, so that a sort need not look for them (moving the values keeps them). A list that
+  // adopt made has none: bounds() is empty.
+  struct KeyBounds {
+    std::uint64_t low = ~std::uint64_t{0};
+    std::uint64_t high = 0;
+    std::size_t longest = 0;
+
+    void add(const LongValue& value) {
+      low = std::min(low, value.key);
+      high = std::max(high, value.key);
+      longest = std::max(longest, value.length());
+    }
+  };
+  [[nodiscard]] std::optional<KeyBounds> bounds() const {
+    return boundsKept_ ? std::optional<KeyBounds>(bounds_) : std::nullopt;
+  }
 
   // A list made of buffers built elsewhere, which it takes and frees: digits, of digitSize bytes,
   // from std::malloc, and values, of size values, from std::malloc (or null when size is 0). The
@@ -103,8 +126,34 @@ class LongList {
   // Ends the value being built and adds it; with no digits it is 0, whatever the sign.
   void finishValue(bool negative);
 
+  // How many bytes addValue may read from its digits on, for a value of fewer digits.
+  static constexpr std::size_t kAddReadBytes = 48;
+  // Adds a whole value at once, as appendDigits then finishValue do, with copies and loads of
+  // fixed sizes: from digits on it reads max(length, kAddReadBytes) bytes, whatever lies past
+  // the value's digits. REQUIRES: no value being built, no leading zero, and
+  // length <= kMaxLongDigits.
+  void addValue(const char* digits, std::size_t length, bool negative) {
+    if (length + kAddReadBytes > digitCapacity_ - digitSize_ || size_ == capacity_) {
+      makeRoom(length);
+    }
+    char* const to = digits_ + digitSize_;
+    std::memcpy(to, digits, kAddReadBytes);
+    if (length > kAddReadBytes) std::memcpy(to, digits, length);
+    const LongValue value = addedValue(length, negative);
+    bounds_.add(value);
+    values_[size_++] = value;
+    digitSize_ += length;
+    pendingStart_ = digitSize_;
+  }
+
  private:
   void push(const LongValue& value);
+  // Room for one more value of length digits and addValue's reads past them.
+  void makeRoom(std::size_t length);
+  // The value whose length digits addValue has just laid at digitSize_.
+  [[nodiscard]] LongValue addedValue(std::size_t length, bool negative) const;
+  void growDigits(std::size_t needed);
+  void growValues();
 
   char* digits_ = nullptr;
   std::size_t digitSize_ = 0;
@@ -113,6 +162,8 @@ class LongList {
   LongValue* values_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  KeyBounds bounds_;
+  bool boundsKept_ = true;
 };
 
 }  // namespace catorder

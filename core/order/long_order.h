@@ -22,6 +22,16 @@ namespace catorder {
 // REQUIRES: digits has no leading zero unless it is "0", and 1 to kMaxLongDigits digits.
 [[nodiscard]] std::uint64_t longOrderKey(bool negative, std::string_view digits);
 
+// How many bytes paddedLongOrderKey reads from its digits on, whatever the value's length.
+inline constexpr std::size_t kPaddedKeyBytes = 24;
+
+// longOrderKey(negative, {digits, length}), made without a branch on the length for the
+// non-negative values that most lists hold: it loads kPaddedKeyBytes bytes from digits, and
+// what lies past the value's digits does not matter.
+// REQUIRES: as longOrderKey, and kPaddedKeyBytes bytes readable from digits.
+[[nodiscard]] std::uint64_t paddedLongOrderKey(bool negative, const char* digits,
+                                               std::size_t length);
+
 // LongLess(a, b) true means b is written first, as with Less: a strict weak order on all values
 // of any length.
 // For values that fit 32 bits it agrees with Less<Key64> wherever that has a result. Compares
@@ -38,6 +48,11 @@ class LongLess {
     if (a.key != b.key) return a.key < b.key;
     return tieLess(a, b);
   }
+
+  // True when a and b, whose keys are equal, are known by their keys and lengths to have the
+  // same text: the key holds all of the digits of a value of its length. False when they may
+  // differ.
+  [[nodiscard]] static bool sameTextByKey(const LongValue& a, const LongValue& b);
 
  private:
   // Kept out of line: ties are rare, and the sorts' loops stay small without them.

@@ -88,6 +88,30 @@ TEST(LongOrderKey, IsTheFirst18DigitsOfTheTextRepeated) {
             longOrderKey(true, "100000000000000000000"));
 }
 
+TEST(LongOrderKey, PaddedIsTheSameWhateverFollowsTheDigits) {
+  // Every length about the key's 18 digits and the padded loads' 24 bytes, each followed by
+  // digits, which must not count, or by other bytes.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (std::size_t length = 1; length <= 60; ++length) {
+    for (int round = 0; round < 40; ++round) {
+      std::string text(1, static_cast<char>('1' + digit(random) % 9));
+      while (text.size() < length) text += static_cast<char>('0' + digit(random));
+      if (round % 4 == 0) text.replace(1, text.size() - 1, text.size() - 1, round % 8 ? '9' : '0');
+      std::string padded = text;
+      for (std::size_t i = 0; i < kPaddedKeyBytes; ++i) {
+        padded += round % 2 == 0 ? static_cast<char>('0' + digit(random)) : ' ';
+      }
+      for (const bool negative : {false, true}) {
+        EXPECT_EQ(paddedLongOrderKey(negative, padded.data(), length), longOrderKey(negative, text))
+            << (negative ? "-" : "") << text;
+      }
+    }
+  }
+  const std::string zero = "0" + std::string(kPaddedKeyBytes, '7');
+  EXPECT_EQ(paddedLongOrderKey(false, zero.data(), 1), longOrderKey(false, "0"));
+}
+
 std::optional<bool> less64(std::int32_t a, std::int32_t b) {
   try {
     return Less<Key64>(a, b);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,6 +33,59 @@ struct Before {
   }
 };
 
+// Lays the values of `from` into v in written order by their keys alone, stably: first by a
+// counting pass on the keys' top bits within their range, with about as many slots as values,
+// which leaves each value at most a few places from its own; then an insertion sort, whose
+// steps, few now, seldom branch the unforeseen way. REQUIRES: v and from of the same size,
+// apart, fewer than kSmallRange values.
+void sortByKey(std::span<LongValue> v, std::span<const LongValue> from) {
+  std::uint64_t low = ~std::uint64_t{0};
+  std::uint64_t high = 0;
+  for (const LongValue& value : from) {
+    low = std::min(low, writtenLongKey(value));
+    high = std::max(high, writtenLongKey(value));
+  }
+  const int bits = static_cast<int>(std::bit_width(from.size()));
+  const int shift = std::max(0, static_cast<int>(std::bit_width(high - low)) - bits);
+  const auto slotOf = [&](const LongValue& value) {
+    return static_cast<std::size_t>((writtenLongKey(value) - low) >> shift);
+  };
+  std::array<std::uint8_t, kSmallRange + 1> starts{};
+  static_assert(kSmallRange <= 255);
+  for (const LongValue& value : from) ++starts[slotOf(value) + 1];
+  const std::size_t slots = std::size_t{1} << bits;
+  for (std::size_t slot = 1; slot < slots; ++slot) starts[slot] += starts[slot - 1];
+  for (const LongValue& value : from) v[starts[slotOf(value)]++] = value;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    const LongValue value = v[i];
+    const std::uint64_t key = writtenLongKey(value);
+    std::size_t at = i;
+    for (; at > 0 && writtenLongKey(v[at - 1]) > key; --at) v[at] = v[at - 1];
+    v[at] = value;
+  }
+}
+
+// True when two neighbours in key order have equal keys but may differ in their texts.
+bool tieShows(std::span<const LongValue> v) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i].key == v[i - 1].key && !LongLess::sameTextByKey(v[i - 1], v[i])) return true;
+  }
+  return false;
+}
+
+// Sorts a range of fewer than kSmallRange values as std::sort by the full rule does. Every
+// sorted order writes the same text unless two equivalent values differ in their texts (9 and
+// 99), whose order shows between separators: so the keys alone sort the range, and only where
+// such a tie turns up does std::sort sort it again from the order it came in.
+void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
+  std::array<LongValue, kSmallRange> before;
+  std::copy(v.begin(), v.end(), before.begin());
+  sortByKey(v, std::span(before).first(v.size()));
+  if (!tieShows(v)) return;
+  std::copy_n(before.begin(), v.size(), v.begin());
+  std::sort(v.begin(), v.end(), Before{less});
+}
+
 // Where one pass of the radix sort leaves a range: each bucket's values side by side, in
 // bucket order. Empty when the range needed no bucketing and is sorted already.
 using Buckets = std::array<std::size_t, 256>;
@@ -49,6 +103,14 @@ struct KeyRange {
   }
 };
 
+// The written-order range of keys between the list's bounds, which are in the forms' order:
+// largest first turns them round.
+KeyRange writtenRange(const LongList::KeyBounds& bounds) {
+  const std::uint64_t low = writtenLongKey(LongValue{.key = bounds.low, .place = 0});
+  const std::uint64_t high = writtenLongKey(LongValue{.key = bounds.high, .place = 0});
+  return {.low = std::min(low, high), .high = std::max(low, high), .longest = bounds.longest};
+}
+
 KeyRange keyRangeOf(std::span<const LongValue> v) {
   KeyRange range;
   for (const LongValue& value : v) {
@@ -65,7 +127,7 @@ KeyRange keyRangeOf(std::span<const LongValue> v) {
 // with the full rule (or nothing, for equivalent values) has finished it.
 int shiftFor(std::span<LongValue> v, const KeyRange& range, const LongLess& less) {
   if (v.size() < kSmallRange) {
-    std::sort(v.begin(), v.end(), Before{less});
+    sortSmallRange(v, less);
     return -1;
   }
   if (range.low == range.high) {
@@ -114,8 +176,10 @@ void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
 
 // One most-significant-digit pass on the written-order keys, eight bits at a time; returns false
 // when the range needed none and is sorted already.
-bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts) {
-  const int shift = shiftFor(v, v.size() < kSmallRange ? KeyRange{} : keyRangeOf(v), less);
+bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts,
+            const std::optional<KeyRange>& known = std::nullopt) {
+  const int shift =
+      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : known.value_or(keyRangeOf(v)), less);
   if (shift < 0) return false;
   countBuckets(v, shift, counts);
   permute(v, shift, counts);
@@ -159,9 +223,10 @@ void forEachBucket(std::span<LongValue> v, const Buckets& counts, const Each& ea
   }
 }
 
-void radixSort(std::span<LongValue> v, const LongLess& less) {
+void radixSort(std::span<LongValue> v, const LongLess& less,
+               const std::optional<KeyRange>& known = std::nullopt) {
   Buckets counts;
-  if (!spread(v, less, counts)) return;
+  if (!spread(v, less, counts, known)) return;
   forEachBucket(v, counts, [&less](std::span<LongValue> bucket) { radixSort(bucket, less); });
 }
 
@@ -190,7 +255,12 @@ void radixSortOnCrew(std::span<LongValue> v, const LongLess& less, Crew& crew) {
 
 }  // namespace
 
-void longKeySort(LongList& list) { radixSort(list.values(), LongLess(list)); }
+void longKeySort(LongList& list) {
+  // The list's bounds spare the top pass a reading of its own.
+  const std::optional<LongList::KeyBounds> bounds = list.bounds();
+  radixSort(list.values(), LongLess(list),
+            bounds ? std::optional<KeyRange>(writtenRange(*bounds)) : std::nullopt);
+}
 
 void longKeySort(LongList& list, int threads) {
   if (threads <= 1 || list.size() < kMinParallelSortValues) {
