@@ -319,6 +319,8 @@ const std::tuple<SweepCase, Fault> kFormerBugs[] = {
      kMalloc},
     // A writing thread that found no memory for its buffer ended the run, and the thread before
     // it wrote its part meanwhile: output from a run whose fault came before the first write.
+    // Later the same came from a part's hand-on, which std::function kept on the heap: the part
+    // now allocates nothing once its buffer is had.
     {{"WriterWithoutABuffer", kPivotcat, launchOf({"--threads=8"}, ""), true, nullptr, true},
      kMalloc},
 };
