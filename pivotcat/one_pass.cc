@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/io/fd_io.h"
 #include "core/io/file_reader.h"
 #include "core/io/input_files.h"
 #include "core/order/written_order.h"
@@ -131,6 +132,8 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
         rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
     static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
   }
+  // As every writer of the list: a pipe takes the text in fewer, larger writes.
+  enlargePipe(STDOUT_FILENO);
   writer->write();
   return true;
 }
