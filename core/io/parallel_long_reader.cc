@@ -24,8 +24,10 @@ constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
 // Blocks of this size keep every thread busy on the long lists that threads are for.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-// How far ahead of the reads the buffer's pages are mapped.
-constexpr std::size_t kMapAheadBytes = std::size_t{32} << 20;
+// How far ahead of the reads the buffer's pages are mapped: the pages mapped past the input's
+// end count in the run's peak until the buffer is trimmed, and 32 MiB took the list past its
+// input plus 16 bytes a value plus 16 MiB (10^7 values of 1 to 40 digits: 373 MiB against 366).
+constexpr std::size_t kMapAheadBytes = std::size_t{8} << 20;
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // What a block's scan found: its plain items, up to the first that is not (irregular).
