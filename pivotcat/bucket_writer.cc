@@ -53,7 +53,7 @@ bool inOrder(const std::uint64_t* keys, std::size_t size) {
 
 BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> sizes, int fd,
                            const WriteRules& rules, Crew& crew)
-    : blocks_(blocks), sizes_(std::move(sizes)), fd_(fd), rules_(rules), crew_(crew) {
+    : blocks_(blocks), sizes_(std::move(sizes)), rules_(rules), crew_(crew) {
   std::size_t largest = 0;
   for (const std::size_t size : sizes_) largest = std::max(largest, size);
   const std::size_t least = partValuesFor(fd, kLongestValueText);

@@ -41,7 +41,6 @@ class BucketWriter {
 
   const BucketBlocks& blocks_;
   const std::vector<std::size_t> sizes_;
-  const int fd_;
   const WriteRules& rules_;
   Crew& crew_;
   std::vector<std::size_t> parts_;  // each part's first bucket, then the number of buckets

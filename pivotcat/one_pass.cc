@@ -119,6 +119,9 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   try {
     filled = fill(scan, rules.read, *judged);
     if (!filled) return false;
+    // As every writer of the list: a pipe takes the text in fewer, larger writes, and the
+    // writer sizes its parts by the pipe.
+    enlargePipe(STDOUT_FILENO);
     writer.emplace(*filled->blocks, std::move(filled->sizes), STDOUT_FILENO, rules.write, crew);
   } catch (const std::bad_alloc&) {
     // Nothing is consumed or written yet: the list goes the usual way, whose threads take only
@@ -132,8 +135,6 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
         rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
     static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
   }
-  // As every writer of the list: a pipe takes the text in fewer, larger writes.
-  enlargePipe(STDOUT_FILENO);
   writer->write();
   return true;
 }

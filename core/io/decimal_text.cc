@@ -22,8 +22,10 @@ bool wideDecimalsSupported() {
 }
 
 // GCC 12 takes the undefined lanes that AVX-512's intrinsics start from to be read.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -147,7 +149,9 @@ char* DecimalBlocks::operator()(char* at, const std::int32_t* values, std::size_
   return layBlocks(at, values, blocks, fill_, separatorBytes_);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace catorder
