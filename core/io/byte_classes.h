@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -88,6 +89,27 @@ enum class ChunkScan {
   kStopped,   // an item that the word path does not take: next is at its start
 };
 
+// What both ways of taking a chunk's items first ask of its classes: nullopt, with a bit set in
+// starts where each item's digits begin, when the chunk is one to take; otherwise how the scan
+// of it ends (next moved past a chunk of whitespace, to a sign in its last byte, if any).
+inline std::optional<ChunkScan> chunkItemStarts(const ByteClasses& classes, const char*& next,
+                                                std::uint64_t& starts) {
+  const char* const at = next;
+  const std::uint64_t beforeDigit =
+      (classes.digits >> 1) |
+      (static_cast<std::uint64_t>(isDigit(static_cast<unsigned char>(at[kChunkBytes]))) << 63);
+  if ((classes.others | (classes.signs & ~beforeDigit) | (classes.digits & 1)) != 0) {
+    return ChunkScan::kNotPlain;
+  }
+  starts = classes.digits & ~(classes.digits << 1);
+  if (starts == 0) {
+    // Whitespace, and perhaps a sign in the last byte, which then starts the next chunk.
+    next = at + kChunkBytes - 1;
+    return ChunkScan::kTaken;
+  }
+  return std::nullopt;
+}
+
 // Takes the items whose digits start in the 64 bytes from next, at most `left` of them, each by
 // takeWordInteger, into sink, and moves next just past the last one's digits (past the chunk's
 // whitespace when it holds none). Only a chunk of whitespace, digits and signs that each come
@@ -99,18 +121,8 @@ template <class Sink>
 ChunkScan takeChunkIntegers(const char*& next, std::int64_t& left, const Sink& sink) {
   const char* const at = next;
   const ByteClasses classes = classifyChunk(at);
-  const std::uint64_t beforeDigit =
-      (classes.digits >> 1) |
-      (static_cast<std::uint64_t>(isDigit(static_cast<unsigned char>(at[kChunkBytes]))) << 63);
-  if ((classes.others | (classes.signs & ~beforeDigit) | (classes.digits & 1)) != 0) {
-    return ChunkScan::kNotPlain;
-  }
-  std::uint64_t starts = classes.digits & ~(classes.digits << 1);
-  if (starts == 0) {
-    // Whitespace, and perhaps a sign in the last byte, which then starts the next chunk.
-    next = at + kChunkBytes - 1;
-    return ChunkScan::kTaken;
-  }
+  std::uint64_t starts = 0;
+  if (const std::optional<ChunkScan> done = chunkItemStarts(classes, next, starts)) return *done;
   for (;;) {
     const int digitAt = std::countr_zero(starts);
     starts &= starts - 1;
@@ -217,17 +229,8 @@ template <class Sink>
   using namespace byte_classes_detail;
   const char* const at = next;
   const ByteClasses classes = classifyChunkWide(at);
-  const std::uint64_t beforeDigit =
-      (classes.digits >> 1) |
-      (static_cast<std::uint64_t>(isDigit(static_cast<unsigned char>(at[kChunkBytes]))) << 63);
-  if ((classes.others | (classes.signs & ~beforeDigit) | (classes.digits & 1)) != 0) {
-    return ChunkScan::kNotPlain;
-  }
-  std::uint64_t starts = classes.digits & ~(classes.digits << 1);
-  if (starts == 0) {
-    next = at + kChunkBytes - 1;
-    return ChunkScan::kTaken;
-  }
+  std::uint64_t starts = 0;
+  if (const std::optional<ChunkScan> done = chunkItemStarts(classes, next, starts)) return *done;
   for (;;) {
     const int digitAt = std::countr_zero(starts);
     starts &= starts - 1;
