@@ -11,6 +11,7 @@
 #include "core/order/written_order.h"
 #include "pivotcat/arrange.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/standard_output.h"
 
 namespace catorder {
 namespace {
@@ -29,16 +30,9 @@ std::string byCounts(const std::string& text, Options options, FileRanges sizes)
   std::FILE* const list = std::tmpfile();
   EXPECT_EQ(write(fileno(list), text.data(), text.size()), static_cast<ssize_t>(text.size()));
   options.files = {"/dev/fd/" + std::to_string(fileno(list))};
-  std::FILE* const out = std::tmpfile();
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fileno(out), STDOUT_FILENO);
-  const bool taken = arrangeFileByCounts(options, sizes);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  std::string written(static_cast<std::size_t>(lseek(fileno(out), 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(fileno(out), written.data(), written.size(), 0),
-            static_cast<ssize_t>(written.size()));
-  std::fclose(out);
+  bool taken = false;
+  const std::string written =
+      testing::standardOutputOf([&] { taken = arrangeFileByCounts(options, sizes); });
   std::fclose(list);
   EXPECT_TRUE(taken || written.empty()) << "declined after writing";
   return taken ? written : "declined";

@@ -22,6 +22,7 @@
 #include "pivotcat/one_pass.h"
 #include "pivotcat/quick_sort.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/standard_output.h"
 
 namespace catorder {
 namespace {
@@ -173,16 +174,9 @@ std::string byOnePass(const std::vector<std::int32_t>& values, Options options, 
   EXPECT_EQ(write(list, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(list);
   options.files = {path};
-  std::FILE* const out = std::tmpfile();
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fileno(out), STDOUT_FILENO);
-  const bool taken = arrangeFileInOnePass(options, sizes);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  std::string written(static_cast<std::size_t>(lseek(fileno(out), 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(fileno(out), written.data(), written.size(), 0),
-            static_cast<ssize_t>(written.size()));
-  std::fclose(out);
+  bool taken = false;
+  const std::string written =
+      testing::standardOutputOf([&] { taken = arrangeFileInOnePass(options, sizes); });
   std::remove(path.c_str());
   return taken ? written : "declined";
 }
