@@ -20,6 +20,7 @@
 #include "paircat/exchange_sort.h"
 #include "pivotcat/arrange.h"
 #include "pivotcat/one_pass.h"
+#include "pivotcat/one_thread_pass.h"
 #include "pivotcat/quick_sort.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/standard_output.h"
@@ -163,8 +164,11 @@ TEST_P(CrossCheck, ThreadsWriteWhatOneThreadWrites) {
   EXPECT_TRUE(byPivotcat(any, true, 4) == expected(any));
 }
 
-// What arrangeFileInOnePass writes for values in a counted file, or "declined".
-std::string byOnePass(const std::vector<std::int32_t>& values, Options options, FileRanges sizes) {
+// What arrange (arrangeFileInOnePass, or arrangeFileOnOneThread) writes for values in a counted
+// file, or "declined".
+using ArrangeFile = bool (*)(const Options&, FileRanges);
+std::string byOnePass(const std::vector<std::int32_t>& values, Options options, FileRanges sizes,
+                      ArrangeFile arrange = arrangeFileInOnePass) {
   std::string text = std::to_string(values.size()) + "\n";
   for (const std::int32_t value : values) text += std::to_string(value) + " ";
   // A name of its own: the tests of the two directions may run at once.
@@ -175,8 +179,7 @@ std::string byOnePass(const std::vector<std::int32_t>& values, Options options, 
   close(list);
   options.files = {path};
   bool taken = false;
-  const std::string written =
-      testing::standardOutputOf([&] { taken = arrangeFileInOnePass(options, sizes); });
+  const std::string written = testing::standardOutputOf([&] { taken = arrange(options, sizes); });
   std::remove(path.c_str());
   return taken ? written : "declined";
 }
@@ -252,6 +255,78 @@ TEST_P(CrossCheck, OnePassTakesAListWhoseKeysSpreadInAnyOrder) {
   const std::vector<std::int32_t> bunched =
       testing::randomValues(random, 300000, 100000000, 101000000);
   EXPECT_EQ(byOnePass(bunched, options, sizes), "declined");
+}
+
+TEST_P(CrossCheck, OneThreadPassWritesWhatTheReferenceWrites) {
+  // Files cut into ranges and read a few bytes at a time, as above; equivalent values many to a
+  // bucket (chains of several blocks), every 32-bit value, a separator and a line break.
+  std::mt19937 random(23);
+  const FileRanges sizes{.minBytes = 1, .readBytes = 16, .minValues = 1};
+  const std::vector<std::int32_t> family = {1,  11, 111,  9,  99,         999,
+                                            12, 0,  1212, -1, 2000000000, -2000000000};
+  for (const std::size_t size : {1UL, 2UL, 7UL, 3000UL, 20000UL}) {
+    std::vector<std::int32_t> any(size);
+    for (std::int32_t& value : any) value = testing::valueOfAnyLength(random);
+    std::vector<std::int32_t> equivalent(size);
+    std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
+    for (std::int32_t& value : equivalent) value = family[pick(random)];
+    for (const std::vector<std::int32_t>* values : {&any, &equivalent}) {
+      Options options;
+      options.threads = 1;
+      const auto [low, high] = std::minmax_element(values->begin(), values->end());
+      if (countingSortPays(*low, *high, size)) {
+        EXPECT_EQ(byOnePass(*values, options, sizes, arrangeFileOnOneThread), "declined");
+        continue;
+      }
+      EXPECT_EQ(byOnePass(*values, options, sizes, arrangeFileOnOneThread), expected(*values))
+          << "size " << size;
+      options.separator = ", ";
+      options.newline = true;
+      std::vector<std::int32_t> sorted = *values;
+      arrangeList(sorted, true);
+      EXPECT_EQ(byOnePass(*values, options, sizes, arrangeFileOnOneThread),
+                joinedText(sorted, WriteRules{.separator = ", ", .newline = true}))
+          << "size " << size << ", separator";
+    }
+  }
+}
+
+TEST_P(CrossCheck, OneThreadPassLeavesOtherListsToTheUsualWay) {
+  std::mt19937 random(24);
+  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
+  const std::vector<std::int32_t> uniform =
+      testing::randomValues(random, 5000, -2147483647, 2147483647);
+  Options options;
+  options.threads = 1;
+  // Halves of a list in order, the second first: each bucket is in order already, and so is
+  // each half, but not the whole.
+  std::vector<std::int32_t> sorted = uniform;
+  arrangeList(sorted, true);
+  std::vector<std::int32_t> halves(sorted.begin() + 2500, sorted.end());
+  halves.insert(halves.end(), sorted.begin(), sorted.begin() + 2500);
+  EXPECT_TRUE(byOnePass(halves, options, sizes, arrangeFileOnOneThread) == expected(sorted));
+  // A list in order (the usual way writes it without a sort), keys bunched into a bucket or two,
+  // a narrow span, more threads, --narrow: the usual way's.
+  EXPECT_EQ(byOnePass(sorted, options, sizes, arrangeFileOnOneThread), "declined");
+  EXPECT_EQ(byOnePass(testing::randomValues(random, 300000, 100000000, 101000000), options, sizes,
+                      arrangeFileOnOneThread),
+            "declined");
+  EXPECT_EQ(byOnePass(testing::randomValues(random, 5000, 0, 999), options, sizes,
+                      arrangeFileOnOneThread),
+            "declined");
+  Options threads = options;
+  threads.threads = 2;
+  EXPECT_EQ(byOnePass(uniform, threads, sizes, arrangeFileOnOneThread), "declined");
+  Options narrow = options;
+  narrow.narrow = true;
+  EXPECT_EQ(byOnePass(uniform, narrow, sizes, arrangeFileOnOneThread), "declined");
+  Options noCount = options;
+  noCount.noCount = true;
+  // Read without a count, the count is one more value, and the list still arranged whole.
+  std::vector<std::int32_t> withCount(uniform.size() + 1,
+                                      static_cast<std::int32_t>(uniform.size()));
+  std::copy(uniform.begin(), uniform.end(), withCount.begin() + 1);
+  EXPECT_TRUE(byOnePass(uniform, noCount, sizes, arrangeFileOnOneThread) == expected(withCount));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, CrossCheck,

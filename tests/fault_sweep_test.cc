@@ -134,6 +134,8 @@ std::vector<SweepCase> sweepCases() {
       {"PivotcatShortList", kPivotcat, launchOf({}, shortList)},
       {"PaircatShortList", kPaircat, launchOf({}, shortList)},
       {"PivotcatOnThreads", kPivotcat, launchOf({"--threads=4"}, ""), true, nullptr, true},
+      // The same list on one thread, parsed once into the buckets of its keys.
+      {"PivotcatOnOneThread", kPivotcat, launchOf({"--threads=1"}, ""), true, nullptr, true},
       {"PivotcatMappedAhead", kPivotcat, launchOf({"--threads=4"}, ""), false, mappedAheadList},
       {"PivotcatCountedOnThreads", kPivotcat, launchOf({"--threads=4", "--separator=,"}, ""), true,
        narrowSpanList},

@@ -4,14 +4,77 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/io/byte_classes.h"
 #include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 
 namespace catorder {
+namespace {
+
+#ifdef CATORDER_WIDE_CHUNKS
+// The plain items of whole chunks of 64 bytes from at, parsed independently of one another
+// (core/io/byte_classes.h): the scan of one item at a time waits on each item's length before
+// it finds the next. A chunk is taken only when every item whose digits begin in it is plain,
+// as the scan below would find it: digits with at most a sign before them, whitespace before
+// the sign and after the digits, at most ten of them and in range. Returns where the scan goes
+// on, at whitespace or the first item not taken, with every item before it in out.
+// REQUIRES: at is whitespace. A chunk then begins at whitespace or just after it, so that an item
+// whose digits begin in its first byte begins there.
+[[gnu::target("avx2")]] const char* takePlainChunks(const char* at, const char* end,
+                                                    std::int32_t* out, std::size_t& count) {
+  using namespace byte_classes_detail;
+  while (end - at >= kChunkMargin) {
+    const ByteClasses classes = classifyChunkWide(at);
+    const std::uint64_t items = classes.digits | classes.signs;
+    const std::uint64_t beforeDigit =
+        (classes.digits >> 1) |
+        (static_cast<std::uint64_t>(isDigit(static_cast<unsigned char>(at[kChunkBytes]))) << 63);
+    // A sign that is not just before a digit or not just after whitespace, or a sign in the last
+    // byte (its digits lie beyond).
+    if ((classes.others | (classes.signs & ~beforeDigit) | (classes.signs & (items << 1)) |
+         (classes.signs >> 63)) != 0) {
+      return at;
+    }
+    std::uint64_t starts = classes.digits & ~(classes.digits << 1);
+    const char* last = at;  // the end of the last item's digits
+    const std::size_t first = count;
+    while (starts != 0) {
+      const int digitAt = std::countr_zero(starts);
+      starts &= starts - 1;
+      const char* const digits = at + digitAt;
+      const bool negative = digits[-1] == '-';
+      const Digits spelled = spellDigits(digits);
+      const std::uint64_t limit = (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+      if (spelled.count == 0 || spelled.magnitude > limit) {
+        count = first;
+        return at;
+      }
+      const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
+      out[count++] =
+          static_cast<std::int32_t>(static_cast<std::int64_t>((spelled.magnitude ^ flip) - flip));
+      last = digits + spelled.count;
+    }
+    // Within the chunk, whatever follows an item's digits is whitespace; past it, it is looked at.
+    const char* const chunkEnd = at + kChunkBytes;
+    if (last >= chunkEnd && !isSpace(*last)) {
+      count = first;
+      return at;
+    }
+    at = std::max(last, chunkEnd);
+  }
+  return at;
+}
+#endif
+
+}  // namespace
 
 std::size_t scanPlainItems(const char* at, const char* end, std::int32_t* out, const char** stop) {
   std::size_t count = 0;
   for (;;) {
+#ifdef CATORDER_WIDE_CHUNKS
+    if (wideChunksSupported() && at != end && isSpace(*at))
+      at = takePlainChunks(at, end, out, count);
+#endif
     while (at != end && isSpace(*at)) ++at;
     *stop = at;
     if (at == end) return count;

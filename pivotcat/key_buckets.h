@@ -1,0 +1,71 @@
+#ifndef CATORDER_PIVOTCAT_KEY_BUCKETS_H_
+#define CATORDER_PIVOTCAT_KEY_BUCKETS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace catorder {
+
+// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top 12
+// bits as the text is parsed, on one thread: each key is made once, and the sort of a bucket
+// and the writing of its text read the keys, not the values. A bucket is a chain of blocks of
+// 128 keys (1 KiB) taken in turn from one pool, in the order of its values: few links to follow,
+// each block read in sequence. Holds 8 bytes a value and at most a partly filled block a bucket
+// (4 MiB).
+class KeyBuckets {
+ public:
+  static constexpr int kBits = 12;
+  static constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  static constexpr std::size_t kBlockKeys = 128;
+
+  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key) {
+    return static_cast<std::size_t>(key >> (64 - kBits));
+  }
+
+  // Room for `values` values; beyond that the list is not complete(). Throws std::bad_alloc.
+  explicit KeyBuckets(std::size_t values);
+  KeyBuckets(const KeyBuckets&) = delete;
+  KeyBuckets& operator=(const KeyBuckets&) = delete;
+  ~KeyBuckets();
+
+  // Drops the next values into their buckets.
+  void add(const std::int32_t* values, std::size_t size);
+
+  // After the adds: whether every value found a place, and the values, their span and the
+  // buckets' sizes.
+  [[nodiscard]] bool complete() const { return !full_; }
+  [[nodiscard]] std::size_t total() const { return total_; }
+  [[nodiscard]] std::int32_t low() const { return low_; }
+  [[nodiscard]] std::int32_t high() const { return high_; }
+  [[nodiscard]] std::size_t size(std::size_t b) const { return tails_[b].count; }
+
+  // Copies bucket b's keys into keys, in the order of their values, and returns how many.
+  std::size_t keysOf(std::size_t b, std::uint64_t* keys) const;
+  // Asks the processor to fetch the first block of bucket b, ahead of keysOf(b).
+  void prefetch(std::size_t b) const;
+
+ private:
+  struct Tail {
+    std::uint32_t count = 0;
+    std::uint32_t block = 0;  // the block that takes the next key, once count is not 0
+  };
+  static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
+
+  std::size_t blocks_ = 0;
+  std::size_t next_ = 0;  // the pool's next free block
+  std::unique_ptr<std::uint64_t[]> pool_;
+  std::unique_ptr<std::uint32_t[]> links_;  // each block's successor in its chain
+  std::vector<Tail> tails_;
+  std::vector<std::uint32_t> heads_;
+  std::size_t total_ = 0;
+  std::int32_t low_ = std::numeric_limits<std::int32_t>::max();
+  std::int32_t high_ = std::numeric_limits<std::int32_t>::min();
+  bool full_ = false;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_PIVOTCAT_KEY_BUCKETS_H_

@@ -1,0 +1,190 @@
+#include "pivotcat/one_thread_pass.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/io/fd_io.h"
+#include "core/io/input_files.h"
+#include "core/io/list_writer.h"
+#include "core/io/output_text.h"
+#include "core/order/written_order.h"
+#include "core/sort/counting_sort.h"
+#include "core/sort/radix_sort.h"
+#include "core/threads/crew.h"
+#include "core/threads/thread_count.h"
+#include "pivotcat/key_buckets.h"
+
+namespace catorder {
+namespace {
+
+// As in the one pass on threads: shorter counted lists go the usual way, and so do files
+// shorter than RangedScan's 8 MiB.
+constexpr std::size_t kMinValues = std::size_t{1} << 19;
+// The least sample that tells anything.
+constexpr std::size_t kMinSample = 256;
+// The values whose text is laid out at a time: their keys and values stay in cache.
+constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
+
+// The values that a sample of the list promises, or nullopt when it promises a list for the
+// counting sort or one bunched into a few buckets: a look at some KiB, so that a list that goes
+// the usual way is not parsed twice, but for a few that the sample does not show.
+std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
+  const RangedScan::Sample sample = scan.spreadSample();
+  if (sample.values.size() < kMinSample) return sample.expected;
+  const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());
+  if (countingSortPays(*low, *high, static_cast<std::size_t>(sample.expected))) return std::nullopt;
+  // A sample in written order, in the file's order, promises a list in order, which the usual
+  // way writes as it reads it, in half the memory, without a sort.
+  const auto rank = [](std::int32_t value) {
+    return radix_sort_detail::rank<kOrderKeyDigitBits>(writtenOrderKey(value));
+  };
+  if (std::is_sorted(sample.values.begin(), sample.values.end(),
+                     [&rank](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); })) {
+    return std::nullopt;
+  }
+  std::vector<std::size_t> buckets(KeyBuckets::kBuckets, 0);
+  std::size_t largest = 0;
+  for (const std::int32_t value : sample.values) {
+    largest = std::max(largest, ++buckets[KeyBuckets::bucketOf(writtenOrderKey(value))]);
+  }
+  // The largest bucket's share of the sample, over the whole list, against three quarters of a
+  // room: a larger bucket would sort in the cache, but one too large for it takes the list the
+  // usual way after all, parsed a second time.
+  if (largest * sample.expected > sample.values.size() * (radix_sort_detail::kBufferKeys / 4 * 3)) {
+    return std::nullopt;
+  }
+  return sample.expected;
+}
+
+// The list parsed once into the buckets of its keys; nullptr when the list is not plain, its
+// count does not match, its span is the counting sort's, or a bucket is too large for the cache.
+std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, std::uint64_t expected) {
+  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
+  // Every value takes a digit and the whitespace after it. Without a count, room for what the
+  // sample promises and an eighth more: a list that needs more goes the usual way.
+  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
+  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
+  auto buckets =
+      std::make_unique<KeyBuckets>(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  KeyBuckets& keys = *buckets;
+  const auto counts = scan.scan([&keys](std::size_t /*range*/, const std::int32_t* values,
+                                        std::size_t size) { keys.add(values, size); });
+  if (!counts || !keys.complete()) return nullptr;
+  const std::size_t total = keys.total();
+  if (rules.counted ? total != scan.count() : total > most) return nullptr;
+  // A narrow span is the counting sort's, which orders equivalent values its own way (that shows
+  // with a separator).
+  if (total == 0 || countingSortPays(keys.low(), keys.high(), total)) return nullptr;
+  for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b) {
+    if (keys.size(b) > radix_sort_detail::kBufferKeys) return nullptr;
+  }
+  return buckets;
+}
+
+// Whether the keys are in order already, as in a list that was sorted: a look that a bucket in
+// any other order ends within a few keys. The sort is stable, so it would leave them as they are.
+bool inOrder(const std::uint64_t* keys, std::size_t size) {
+  for (std::size_t i = 1; i < size; ++i) {
+    if (radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i]) <
+        radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i - 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the writing holds, all of it taken before the first byte is written: a room to sort a
+// bucket in, the values of a run of buckets, and the buffer for their text.
+struct Writing {
+  Writing(std::size_t largestBucket, int fd)
+      : room(std::max<std::size_t>(largestBucket, 1)),
+        capacity(kValuesPerLayOut + largestBucket),
+        values(std::make_unique_for_overwrite<std::int32_t[]>(capacity)),
+        textBytes(outputBufferSize(fd)),
+        text(std::make_unique_for_overwrite<char[]>(textBytes)) {}
+  radix_sort_detail::Room room;
+  std::size_t capacity;
+  std::unique_ptr<std::int32_t[]> values;
+  std::size_t textBytes;
+  std::unique_ptr<char[]> text;
+};
+
+// Sorts each bucket and writes the text of all, in written order, as writeValues would.
+void writeBuckets(const KeyBuckets& keys, Writing& writing, int fd, const WriteRules& rules) {
+  TextBuffer out(std::span(writing.text.get(), writing.textBytes), fd);
+  char* cursor = out.begin();
+  const radix_sort_detail::Room& room = writing.room;
+  std::int32_t* const values = writing.values.get();
+  std::size_t held = 0;
+  bool first = true;
+  for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b) {
+    if (b + 1 < KeyBuckets::kBuckets) keys.prefetch(b + 1);
+    const std::size_t size = keys.keysOf(b, room.keys());
+    if (!inOrder(room.keys(), size)) {
+      radix_sort_detail::sortKeys<kOrderKeyDigitBits>(room.keys(), room.spare(), size, room, 1);
+    }
+    for (std::size_t i = 0; i < size; ++i)
+      values[held + i] = valueOfWrittenOrderKey(room.keys()[i]);
+    held += size;
+    const bool last = b + 1 == KeyBuckets::kBuckets;
+    if (held >= kValuesPerLayOut || last) {
+      cursor = layOutValues(out, cursor, std::span<const std::int32_t>(values, held), rules,
+                            {.first = first, .last = last});
+      first = first && held == 0;
+      held = 0;
+    }
+  }
+  out.handOn(cursor);
+}
+
+}  // namespace
+
+bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
+  if (threadCount(options.threads) != 1 || options.narrow) return false;
+  const ListRules rules = listRules(options);
+  InputFiles input(options.files);
+  const int fd = input.soleFile();
+  if (sizes.minValues == 0) sizes.minValues = kMinValues;
+  if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
+  // A crew of the calling thread alone: the ranges are read one after another, in the file's
+  // order.
+  Crew crew(1);
+  RangedScan scan(fd, rules.read, crew, sizes);
+  if (!scan.ready()) return false;
+  const std::optional<std::uint64_t> expected = worthAScan(scan);
+  if (!expected) return false;
+  std::unique_ptr<KeyBuckets> keys;
+  std::optional<Writing> writing;
+  try {
+    keys = fill(scan, rules.read, *expected);
+    if (!keys) return false;
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b)
+      largest = std::max(largest, keys->size(b));
+    // As every writer of the list: a pipe takes the text in fewer, larger writes.
+    enlargePipe(STDOUT_FILENO);
+    writing.emplace(largest, STDOUT_FILENO);
+  } catch (const std::bad_alloc&) {
+    // Nothing is consumed or written yet: the list goes the usual way.
+    return false;
+  }
+  // Where the usual way leaves standard input: after the last value without --strict, else at
+  // the end that it read to.
+  if (fd == STDIN_FILENO) {
+    const std::uint64_t consumed =
+        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
+    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
+  }
+  writeBuckets(*keys, *writing, STDOUT_FILENO, rules.write);
+  return true;
+}
+
+}  // namespace catorder
