@@ -124,6 +124,21 @@ void BucketBlocks::prefetch(std::size_t b) const {
   }
 }
 
+std::size_t BucketBlocks::valuesOf(std::size_t b, std::int32_t* values) const {
+  std::size_t at = 0;
+  for (const Lane& lane : lanes_) {
+    std::uint32_t block = lane.heads[b];
+    for (std::uint32_t left = lane.tails[b].count; left > 0;) {
+      const std::uint32_t n = std::min<std::uint32_t>(left, kBlockValues);
+      std::copy_n(pool_[block].values, n, values + at);
+      at += n;
+      left -= n;
+      if (left > 0) block = links_[block];
+    }
+  }
+  return at;
+}
+
 std::size_t BucketBlocks::keysOf(std::size_t b, std::uint64_t* keys) const {
   // The lanes' chains are walked side by side, a block of each in turn, and each block's
   // successor is fetched as the block is read: so that the blocks, which lie far apart, come

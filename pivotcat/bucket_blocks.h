@@ -58,6 +58,9 @@ class BucketBlocks {
 
   // Writes the keys of bucket b's values into keys, in the ranges' order, and returns how many.
   std::size_t keysOf(std::size_t b, std::uint64_t* keys) const;
+  // Writes bucket b's values themselves into values, in the ranges' order, and returns how many:
+  // for a list that goes on another way, when a bucket turns out too large for the cache.
+  std::size_t valuesOf(std::size_t b, std::int32_t* values) const;
   // Asks the processor to fetch the first blocks of bucket b, ahead of keysOf(b).
   void prefetch(std::size_t b) const;
 

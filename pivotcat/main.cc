@@ -5,6 +5,7 @@
 #include "pivotcat/arrange.h"
 #include "pivotcat/count_pass.h"
 #include "pivotcat/one_pass.h"
+#include "pivotcat/stream_pass.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ constexpr catorder::Arranger kPivotcat{
         },
     .arrangeAtOnce =
         [](const catorder::Options& options) {
-          return catorder::arrangeFileByCounts(options) || catorder::arrangeFileInOnePass(options);
+          return catorder::arrangeFileByCounts(options) || catorder::arrangeFileInOnePass(options) ||
+                 catorder::arrangeStreamInOnePass(options);
         },
 };
 
