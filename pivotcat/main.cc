@@ -31,7 +31,8 @@ constexpr catorder::Arranger kPivotcat{
         },
     .arrangeAtOnce =
         [](const catorder::Options& options) {
-          return catorder::arrangeFileByCounts(options) || catorder::arrangeFileInOnePass(options) ||
+          return catorder::arrangeFileByCounts(options) ||
+                 catorder::arrangeFileInOnePass(options) ||
                  catorder::arrangeStreamInOnePass(options);
         },
 };

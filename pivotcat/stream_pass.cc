@@ -24,6 +24,8 @@
 #include "core/io/parallel_reader.h"
 #include "core/io/plain_items.h"
 #include "core/number_list.h"
+#include "core/order/written_order.h"
+#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/prefault.h"
@@ -46,6 +48,10 @@ constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // Buckets copied out at a time, where the list goes on as a whole.
 constexpr std::size_t kBucketsAPart = 64;
+// The first window's values that judge whether the list bunches: every so many, at least so
+// many.
+constexpr std::size_t kSampleStep = 16;
+constexpr std::size_t kMinSample = 256;
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
 
@@ -86,6 +92,7 @@ class StreamPass {
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
+      if (taken_ == 0 && bunched(tally.added)) return readAsUsual(cut);
       addBlocks(tally.added);
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, cut);
       if (tally.done) return finish();
@@ -272,6 +279,31 @@ class StreamPass {
     return tally;
   }
 
+  // Whether the first window's values, a sample of them, lie in a narrow span and bunch into a
+  // few buckets, as a list of many copies of a few values does: its buckets would be too large
+  // for the cache, and the usual way counts it. Only both together: a sorted list's first
+  // window bunches too, and a list of short values spans little, but neither alone makes large
+  // buckets.
+  [[nodiscard]] bool bunched(std::size_t blocks) const {
+    std::vector<std::int32_t> sample;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      for (std::size_t i = 0; i < blocks_[b].take; i += kSampleStep) {
+        sample.push_back(blocks_[b].values[i]);
+      }
+    }
+    if (sample.size() < kMinSample) return false;
+    const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
+    if (!countingSortPays(*low, *high, count_)) return false;
+    const TopDigit digit = buckets_->digit();
+    std::vector<std::size_t> sizes(digit.buckets(), 0);
+    std::size_t largest = 0;
+    for (const std::int32_t value : sample) {
+      largest = std::max(largest, ++sizes[digit.of(writtenOrderKey(value))]);
+    }
+    // The largest bucket's share of the sample, over the whole list, against half a room.
+    return largest * count_ > sample.size() * (radix_sort_detail::kBufferKeys / 2);
+  }
+
   // Drops the first `blocks` blocks' values into the buckets, each block in a lane of its own.
   void addBlocks(std::size_t blocks) {
     crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
@@ -364,11 +396,15 @@ class StreamPass {
     }
   }
 
-  // The usual way from the input's start, after a replay of what the first window holds.
-  void readAsUsual() {
+  // The usual way from the input's start, after a replay of what the first window holds (and,
+  // when the second was read ahead, its bytes after the first's up to cut).
+  void readAsUsual(std::size_t cut = kNoCut) {
     crew_.reset();
-    Replay replay("", 0, std::string_view(windows_[0].get(), size_), {},
-                  {read_, ended_, failure_});
+    buckets_.reset();
+    const std::size_t end = aheadRead_ ? cut : size_;
+    Replay replay("", 0, std::string_view(windows_[0].get(), end),
+                  aheadRead_ ? std::string_view(windows_[1].get(), nextSize_) : std::string_view(),
+                  {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_});
     const BlockReader read = [&replay](char* buf, std::size_t size) { return replay(buf, size); };
     std::vector<std::int32_t> values = readValuesOnThreads(read, rules_.read, threads_);
     releaseWindows();

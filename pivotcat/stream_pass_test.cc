@@ -120,6 +120,18 @@ TEST(StreamPass, WritesWhatTheUsualWayWrites) {
   }
 }
 
+// A list of a few values many times over: judged by its first window (here large enough for a
+// sample), it goes the usual way after a replay of the windows read; with no sample, it is
+// taken and sorted as a whole, its buckets too large.
+TEST(StreamPass, TakesBunchedListsTheUsualWay) {
+  std::mt19937 random(8);
+  const std::vector<std::int32_t> few = randomValues(random, 200000, 0, 2);
+  const std::string text = listText(few);
+  for (const StreamSizes sizes : {kSmall, StreamSizes{.windowBytes = 1 << 16, .minValues = 1000}}) {
+    EXPECT_EQ(streamed(text, {}, sizes), usually(text, {})) << sizes.windowBytes;
+  }
+}
+
 // Where the input turns out not to be the pass's once it has read some of it: the usual way's
 // list or message, with the number that an error names, from the window where it shows.
 TEST(StreamPass, GoesOnAsTheUsualWayFromWhereTheListStopsBeingPlain) {
