@@ -46,6 +46,9 @@ constexpr std::size_t kMinValues = std::size_t{1} << 19;
 constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 // A block is worth a thread from this size on.
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
+// More blocks than threads, so that a thread that the system keeps waiting holds up only a
+// small part of a window: the others take the rest.
+constexpr std::size_t kBlocksPerThread = 4;
 // Buckets copied out at a time, where the list goes on as a whole.
 constexpr std::size_t kBucketsAPart = 64;
 // The first window's values that judge whether the list bunches: every so many, at least so
@@ -83,21 +86,29 @@ class StreamPass {
     windows_[0] = std::make_unique_for_overwrite<char[]>(capacity_);
     std::size_t from = 0;
     if (!readStart(from) || count_ < minValues_ || !prepare(from)) return readAsUsual();
-    for (;;) {
+    for (bool first = true;; first = false) {
       const std::size_t cut = cutWindow(from);
-      if (cut == kNoCut) return handOver(from, cut);
+      if (cut == kNoCut) {
+        addBlocks(pendingBlocks_, pending_);
+        return handOver(from, cut);
+      }
       // A failed read leaves the window without its end: what it holds is scanned, and
       // readValues meets the failure where one thread would, when it reads on.
       const bool atEnd = ended_ && !failure_;
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
-      if (taken_ == 0 && bunched(tally.added)) return readAsUsual(cut);
-      addBlocks(tally.added);
+      if (first && bunched(tally.added)) return readAsUsual(cut);
+      for (std::size_t b = 0; b < tally.added; ++b) taken_ += blocks_[b].take;
+      // The window's values are added with the next window's scan, unless it is the last.
+      if (tally.stop != blocks || tally.done || failure_ || atEnd) addBlocks(blocks_, tally.added);
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, cut);
       if (tally.done) return finish();
       if (failure_) return handOver(cut, cut);
       if (atEnd) return taken_ == count_ ? finish() : handOver(size_, cut);
+      pending_ = blocks;
+      std::swap(blocks_, pendingBlocks_);
+      std::swap(scanned_, pendingScanned_);
       nextWindow(cut);
       from = 0;
     }
@@ -179,8 +190,12 @@ class StreamPass {
       const auto lanes = static_cast<std::size_t>(crew_->threads());
       buckets_ = std::make_unique<BucketBlocks>(topDigitFor(count_), lanes, count_);
       windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
-      scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + lanes) / 2 + 1);
-      blocks_.resize(lanes);
+      const std::size_t blocks = kBlocksPerThread * lanes;
+      scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks) / 2 + 1);
+      pendingScanned_ =
+          std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks) / 2 + 1);
+      blocks_.resize(blocks);
+      pendingBlocks_.resize(blocks);
     } catch (const std::bad_alloc&) {
       buckets_.reset();
       crew_.reset();
@@ -227,9 +242,10 @@ class StreamPass {
     return blocks;
   }
 
-  // Scans the blocks of [from, cut) on the crew, while one thread reads the next window after
-  // the carried item (the bytes from cut on); but not when this window may hold the count's
-  // last value, so that the input is not read much further than one thread would.
+  // Scans the blocks of [from, cut) on the crew and adds the previous window's blocks, while
+  // one thread reads the next window after the carried item (the bytes from cut on); but not
+  // when this window may hold the count's last value, so that the input is not read much
+  // further than one thread would. One wait for all the threads a window.
   void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
     char* const bytes = windows_[current_].get();
     char* const next = windows_[1 - current_].get();
@@ -239,17 +255,24 @@ class StreamPass {
     std::memcpy(next, bytes + cut, nextSize_);
     nextEnded_ = false;
     const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
-    crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
-      if (ahead && part == 0) {
+    const std::size_t first = ahead ? 1 : 0;
+    crew_->forEachPart(first + pending_ + blocks, [&](std::size_t part, int worker) {
+      if (part < first) {
         nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
         return;
       }
-      Block& block = blocks_[part - (ahead ? 1 : 0)];
+      if (part < first + pending_) {
+        const Block& block = pendingBlocks_[part - first];
+        buckets_->add(static_cast<std::size_t>(worker), block.values, block.take);
+        return;
+      }
+      Block& block = blocks_[part - first - pending_];
       const char* stop = nullptr;
       block.count = scanPlainItems(bytes + block.begin, bytes + block.end, block.values, &stop);
       block.plain = stop == bytes + block.end;
     });
     aheadRead_ = ahead;
+    pending_ = 0;
   }
 
   // Goes through the window's blocks in order: what each gives to the list, up to the count or
@@ -304,12 +327,13 @@ class StreamPass {
     return largest * count_ > sample.size() * (radix_sort_detail::kBufferKeys / 2);
   }
 
-  // Drops the first `blocks` blocks' values into the buckets, each block in a lane of its own.
-  void addBlocks(std::size_t blocks) {
-    crew_->forEachPart(blocks, [&](std::size_t b, int /*worker*/) {
-      buckets_->add(b, blocks_[b].values, blocks_[b].take);
+  // Drops the first `size` blocks' values into the buckets, each into the lane of the thread
+  // that takes it (the order of the list does not show without a separator), so that a lane's
+  // blocks stay in its thread's cache.
+  void addBlocks(const std::vector<Block>& blocks, std::size_t size) {
+    crew_->forEachPart(size, [&](std::size_t b, int worker) {
+      buckets_->add(static_cast<std::size_t>(worker), blocks[b].values, blocks[b].take);
     });
-    for (std::size_t b = 0; b < blocks; ++b) taken_ += blocks_[b].take;
   }
 
   // Goes on to the next window, which the carried item starts: the one read ahead, or this one
@@ -333,6 +357,7 @@ class StreamPass {
     windows_[0].reset();
     windows_[1].reset();
     scanned_.reset();
+    pendingScanned_.reset();
   }
 
   // The list is complete: its buckets sorted and written, or where a bucket is too large for
@@ -439,6 +464,10 @@ class StreamPass {
   std::unique_ptr<char[]> windows_[2];
   std::unique_ptr<std::int32_t[]> scanned_;
   std::vector<Block> blocks_;
+  // The previous window's blocks, tallied, and how many of them are still to be added.
+  std::unique_ptr<std::int32_t[]> pendingScanned_;
+  std::vector<Block> pendingBlocks_;
+  std::size_t pending_ = 0;
   std::optional<Crew> crew_;
   std::unique_ptr<BucketBlocks> buckets_;
   std::size_t size_ = 0;

@@ -16,11 +16,13 @@ struct StreamSizes {
 
 // The one pass of pivotcat/one_pass.h for input that can be neither cut into ranges nor read
 // twice: standard input or a sole FILE that is a pipe, a FIFO or a socket. The input is read
-// ahead into windows of a few MiB, each cut just after whitespace into one block a thread;
-// the threads parse the blocks straight into blocks by bucket (pivotcat/bucket_blocks.h)
-// while one of them reads the next window, then the buckets are sorted in cache and written
-// (pivotcat/bucket_writer.h). Since the blocks do not keep the input's order across windows,
-// it is taken only where that order cannot show: without a separator. Returns false, having
+// ahead into windows of a few MiB, each cut just after whitespace into a few blocks a thread;
+// while one thread reads the next window, the others parse the blocks and drop the previous
+// window's values into blocks by bucket (pivotcat/bucket_blocks.h), each into its own
+// thread's lane; then the buckets are sorted in cache and written (pivotcat/bucket_writer.h).
+// Since the lanes do not keep the input's order, it is taken only where that order cannot
+// show: without a separator. A list of a few values many times over, judged by its first
+// window, goes the usual way. Returns false, having
 // read nothing, for any other input, --narrow, a separator, --no-count or one thread. Once it
 // has read, it arranges the list itself, whatever it turns out to be: input whose count is not
 // plain or short is read, sorted and written the usual way after a replay of what it read;
