@@ -37,8 +37,10 @@ class BucketBlocks {
   static constexpr std::size_t kBlockValues = 16;
 
   // Room for `values` values in `ranges` ranges; beyond that the list is not complete().
-  // Throws std::bad_alloc.
-  BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values);
+  // Each range first fills a home of its own, a range's share of the values; with homes
+  // false none has a home, and every range takes its blocks from the pool in chunks, so that
+  // the values find room however unevenly the ranges take them. Throws std::bad_alloc.
+  BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values, bool homes = true);
   BucketBlocks(const BucketBlocks&) = delete;
   BucketBlocks& operator=(const BucketBlocks&) = delete;
   ~BucketBlocks();

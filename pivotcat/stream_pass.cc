@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -33,6 +34,7 @@
 #include "pivotcat/arrange.h"
 #include "pivotcat/bucket_blocks.h"
 #include "pivotcat/bucket_writer.h"
+#include "pivotcat/stream_counts.h"
 
 namespace catorder {
 namespace {
@@ -98,7 +100,7 @@ class StreamPass {
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
-      if (first && bunched(tally.added)) return readAsUsual(cut);
+      if (first) startCounting(tally.added);
       for (std::size_t b = 0; b < tally.added; ++b) taken_ += blocks_[b].take;
       // The window's values are added with the next window's scan, unless it is the last.
       if (tally.stop != blocks || tally.done || failure_ || atEnd) addBlocks(blocks_, tally.added);
@@ -188,7 +190,8 @@ class StreamPass {
         return false;
       }
       const auto lanes = static_cast<std::size_t>(crew_->threads());
-      buckets_ = std::make_unique<BucketBlocks>(topDigitFor(count_), lanes, count_);
+      // A lane for each thread, which takes any share of the values: no homes.
+      buckets_ = std::make_unique<BucketBlocks>(topDigitFor(count_), lanes, count_, false);
       windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
       const std::size_t blocks = kBlocksPerThread * lanes;
       scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks) / 2 + 1);
@@ -262,8 +265,7 @@ class StreamPass {
         return;
       }
       if (part < first + pending_) {
-        const Block& block = pendingBlocks_[part - first];
-        buckets_->add(static_cast<std::size_t>(worker), block.values, block.take);
+        drop(static_cast<std::size_t>(worker), pendingBlocks_[part - first]);
         return;
       }
       Block& block = blocks_[part - first - pending_];
@@ -302,29 +304,33 @@ class StreamPass {
     return tally;
   }
 
-  // Whether the first window's values, a sample of them, lie in a narrow span and bunch into a
-  // few buckets, as a list of many copies of a few values does: its buckets would be too large
-  // for the cache, and the usual way counts it. Only both together: a sorted list's first
-  // window bunches too, and a list of short values spans little, but neither alone makes large
-  // buckets.
-  [[nodiscard]] bool bunched(std::size_t blocks) const {
+  // Counts the list rather than dropping it into buckets when the first window's values, a
+  // sample of them, lie within a narrow span: a list of a few values many times over would
+  // make a few buckets, too large for the cache.
+  void startCounting(std::size_t blocks) {
     std::vector<std::int32_t> sample;
     for (std::size_t b = 0; b < blocks; ++b) {
       for (std::size_t i = 0; i < blocks_[b].take; i += kSampleStep) {
         sample.push_back(blocks_[b].values[i]);
       }
     }
-    if (sample.size() < kMinSample) return false;
+    if (sample.size() < kMinSample) return;
     const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
-    if (!countingSortPays(*low, *high, count_)) return false;
-    const TopDigit digit = buckets_->digit();
-    std::vector<std::size_t> sizes(digit.buckets(), 0);
-    std::size_t largest = 0;
-    for (const std::int32_t value : sample) {
-      largest = std::max(largest, ++sizes[digit.of(writtenOrderKey(value))]);
+    if (!countingSortPays(*low, *high, count_)) return;
+    try {
+      counts_.emplace(sample, static_cast<std::size_t>(crew_->threads()));
+    } catch (const std::bad_alloc&) {
+      counts_.reset();
     }
-    // The largest bucket's share of the sample, over the whole list, against half a room.
-    return largest * count_ > sample.size() * (radix_sort_detail::kBufferKeys / 2);
+  }
+
+  // Drops a block's values into the lane: counted, or into the buckets.
+  void drop(std::size_t lane, const Block& block) {
+    if (counts_) {
+      counts_->drop(lane, block.values, block.take, *buckets_);
+    } else {
+      buckets_->add(lane, block.values, block.take);
+    }
   }
 
   // Drops the first `size` blocks' values into the buckets, each into the lane of the thread
@@ -332,7 +338,7 @@ class StreamPass {
   // blocks stay in its thread's cache.
   void addBlocks(const std::vector<Block>& blocks, std::size_t size) {
     crew_->forEachPart(size, [&](std::size_t b, int worker) {
-      buckets_->add(static_cast<std::size_t>(worker), blocks[b].values, blocks[b].take);
+      drop(static_cast<std::size_t>(worker), blocks[b]);
     });
   }
 
@@ -360,10 +366,25 @@ class StreamPass {
     pendingScanned_.reset();
   }
 
-  // The list is complete: its buckets sorted and written, or where a bucket is too large for
-  // the cache, the list sorted as a whole.
+  // The list is complete: its counts or its buckets sorted and written, or where a bucket is
+  // too large for the cache, the list sorted as a whole.
   void finish() {
+    assert(buckets_->complete());
     releaseWindows();
+    if (counts_ && !counts_->spilled()) {
+      enlargePipe(STDOUT_FILENO);
+      try {
+        counts_->write(STDOUT_FILENO, taken_, rules_.write, *crew_);
+      } catch (const std::bad_alloc&) {
+        // As the usual way names a lack of memory past reading.
+        throw listOutOfMemory(count_);
+      }
+      return;
+    }
+    if (counts_) {
+      counts_->spill(*buckets_, *crew_);
+      counts_.reset();
+    }
     std::vector<std::size_t> sizes = buckets_->sizes();
     if (*std::max_element(sizes.begin(), sizes.end()) > radix_sort_detail::kBufferKeys) {
       return sortAsUsual();
@@ -405,6 +426,8 @@ class StreamPass {
         static_cast<void>(buckets_->valuesOf(b, values.data() + at[b]));
       }
     });
+    if (counts_) static_cast<void>(counts_->expand(values.data() + at.back()));
+    counts_.reset();
     buckets_.reset();
     crew_.reset();
   }
@@ -421,15 +444,11 @@ class StreamPass {
     }
   }
 
-  // The usual way from the input's start, after a replay of what the first window holds (and,
-  // when the second was read ahead, its bytes after the first's up to cut).
-  void readAsUsual(std::size_t cut = kNoCut) {
+  // The usual way from the input's start, after a replay of what the first window holds.
+  void readAsUsual() {
     crew_.reset();
     buckets_.reset();
-    const std::size_t end = aheadRead_ ? cut : size_;
-    Replay replay("", 0, std::string_view(windows_[0].get(), end),
-                  aheadRead_ ? std::string_view(windows_[1].get(), nextSize_) : std::string_view(),
-                  {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_});
+    Replay replay("", 0, std::string_view(windows_[0].get(), size_), {}, {read_, ended_, failure_});
     const BlockReader read = [&replay](char* buf, std::size_t size) { return replay(buf, size); };
     std::vector<std::int32_t> values = readValuesOnThreads(read, rules_.read, threads_);
     releaseWindows();
@@ -470,6 +489,7 @@ class StreamPass {
   std::size_t pending_ = 0;
   std::optional<Crew> crew_;
   std::unique_ptr<BucketBlocks> buckets_;
+  std::optional<StreamCounts> counts_;
   std::size_t size_ = 0;
   std::size_t nextSize_ = 0;
   std::size_t count_ = 0;

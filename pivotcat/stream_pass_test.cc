@@ -120,16 +120,39 @@ TEST(StreamPass, WritesWhatTheUsualWayWrites) {
   }
 }
 
-// A list of a few values many times over: judged by its first window (here large enough for a
-// sample), it goes the usual way after a replay of the windows read; with no sample, it is
-// taken and sorted as a whole, its buckets too large.
-TEST(StreamPass, TakesBunchedListsTheUsualWay) {
+// Lists whose first window spans little, counted (here with windows large enough for a
+// sample): a few values many times over, short values, one that widens after its first window
+// (its counts then go into the buckets), and errors and short counts after values were counted.
+TEST(StreamPass, CountsAListWhoseFirstWindowSpansLittle) {
   std::mt19937 random(8);
-  const std::vector<std::int32_t> few = randomValues(random, 200000, 0, 2);
-  const std::string text = listText(few);
-  for (const StreamSizes sizes : {kSmall, StreamSizes{.windowBytes = 1 << 16, .minValues = 1000}}) {
-    EXPECT_EQ(streamed(text, {}, sizes), usually(text, {})) << sizes.windowBytes;
+  std::vector<std::int32_t> widening = randomValues(random, 40000, 0, 99);
+  const std::vector<std::int32_t> wide = randomValues(random, 40000, -999999999, 999999999);
+  widening.insert(widening.end(), wide.begin(), wide.end());
+  const std::string few = listText(randomValues(random, 200000, 0, 2));
+  const std::string late = few.substr(0, few.size() - 300) + " x " + few.substr(few.size() - 300);
+  const std::string counted = few.substr(few.find('\n'));
+  const std::string texts[] = {
+      few,
+      listText(randomValues(random, 50000, 0, 9999)),
+      listText(randomValues(random, 50000, -70000, -40000)),
+      listText(widening),
+      late,
+      "200001" + counted,
+      "199999" + counted + " x",
+  };
+  constexpr StreamSizes kSampled{.windowBytes = 1 << 16, .minValues = 1000};
+  Options strict;
+  strict.strict = true;
+  for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
+    const DirectionScope scope(direction);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      for (const Options& options : {Options{}, strict}) {
+        EXPECT_EQ(streamed(texts[i], options, kSampled), usually(texts[i], options)) << i;
+      }
+    }
   }
+  // Too little of the first window for a sample: the buckets, too large, are sorted as a whole.
+  EXPECT_EQ(streamed(few, {}), usually(few, {}));
 }
 
 // Where the input turns out not to be the pass's once it has read some of it: the usual way's
