@@ -371,19 +371,19 @@ class StreamPass {
   void finish() {
     assert(buckets_->complete());
     releaseWindows();
-    if (counts_ && !counts_->spilled()) {
-      enlargePipe(STDOUT_FILENO);
-      try {
+    // As the usual way names a lack of memory past reading.
+    try {
+      if (counts_ && !counts_->spilled()) {
+        enlargePipe(STDOUT_FILENO);
         counts_->write(STDOUT_FILENO, taken_, rules_.write, *crew_);
-      } catch (const std::bad_alloc&) {
-        // As the usual way names a lack of memory past reading.
-        throw listOutOfMemory(count_);
+        return;
       }
-      return;
-    }
-    if (counts_) {
-      counts_->spill(*buckets_, *crew_);
-      counts_.reset();
+      if (counts_) {
+        counts_->spill(*buckets_, *crew_);
+        counts_.reset();
+      }
+    } catch (const std::bad_alloc&) {
+      throw listOutOfMemory(count_);
     }
     std::vector<std::size_t> sizes = buckets_->sizes();
     if (*std::max_element(sizes.begin(), sizes.end()) > radix_sort_detail::kBufferKeys) {
@@ -416,6 +416,17 @@ class StreamPass {
   // separator, the order of the list does not show in what is written), and lets the buckets
   // and the crew go.
   void putTaken(std::vector<std::int32_t>& values) {
+    try {
+      copyTaken(values);
+    } catch (const std::bad_alloc&) {
+      throw listOutOfMemory(values.size());
+    }
+    counts_.reset();
+    buckets_.reset();
+    crew_.reset();
+  }
+
+  void copyTaken(std::vector<std::int32_t>& values) {
     const std::vector<std::size_t> sizes = buckets_->sizes();
     std::vector<std::size_t> at(sizes.size() + 1, 0);
     for (std::size_t b = 0; b < sizes.size(); ++b) at[b + 1] = at[b] + sizes[b];
@@ -427,9 +438,6 @@ class StreamPass {
       }
     });
     if (counts_) static_cast<void>(counts_->expand(values.data() + at.back()));
-    counts_.reset();
-    buckets_.reset();
-    crew_.reset();
   }
 
   // As the program's usual way goes on from a list it has read.
