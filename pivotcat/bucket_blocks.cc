@@ -16,7 +16,7 @@ constexpr std::size_t kHugePageBlocks = std::size_t{32} << 10;
 
 }  // namespace
 
-BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values)
+BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values, bool homes)
     : digit_(digit), lanes_(ranges) {
   // Every value, a partly filled block for each range and bucket, and a chunk a range that is
   // not used up.
@@ -28,8 +28,11 @@ BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t value
   // bucket, so that the lanes touch the pages first each on their own: two threads that fault
   // one huge page at once each clear one, and all but one are thrown away. The rest of the
   // pool goes in chunks to whichever lane needs more.
-  const std::size_t home = std::min(full / ranges + digit.buckets() / 2, blocks_ / ranges);
-  if (home >= kHugePageBlocks) adviseHugePages(pool_.get(), blocks_ * sizeof(Block));
+  const std::size_t home =
+      homes ? std::min(full / ranges + digit.buckets() / 2, blocks_ / ranges) : 0;
+  if ((homes ? home : full / ranges) >= kHugePageBlocks) {
+    adviseHugePages(pool_.get(), blocks_ * sizeof(Block));
+  }
   for (std::size_t r = 0; r < ranges; ++r) {
     Lane& lane = lanes_[r];
     lane.tails.resize(digit.buckets());
@@ -122,6 +125,21 @@ void BucketBlocks::prefetch(std::size_t b) const {
     __builtin_prefetch(&pool_[lane.heads[b]]);
     __builtin_prefetch(&links_[lane.heads[b]]);
   }
+}
+
+std::size_t BucketBlocks::valuesOf(std::size_t b, std::int32_t* values) const {
+  std::size_t at = 0;
+  for (const Lane& lane : lanes_) {
+    std::uint32_t block = lane.heads[b];
+    for (std::uint32_t left = lane.tails[b].count; left > 0;) {
+      const std::uint32_t n = std::min<std::uint32_t>(left, kBlockValues);
+      std::copy_n(pool_[block].values, n, values + at);
+      at += n;
+      left -= n;
+      if (left > 0) block = links_[block];
+    }
+  }
+  return at;
 }
 
 std::size_t BucketBlocks::keysOf(std::size_t b, std::uint64_t* keys) const {

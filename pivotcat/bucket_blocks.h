@@ -37,8 +37,10 @@ class BucketBlocks {
   static constexpr std::size_t kBlockValues = 16;
 
   // Room for `values` values in `ranges` ranges; beyond that the list is not complete().
-  // Throws std::bad_alloc.
-  BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values);
+  // Each range first fills a home of its own, a range's share of the values; with homes
+  // false none has a home, and every range takes its blocks from the pool in chunks, so that
+  // the values find room however unevenly the ranges take them. Throws std::bad_alloc.
+  BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t values, bool homes = true);
   BucketBlocks(const BucketBlocks&) = delete;
   BucketBlocks& operator=(const BucketBlocks&) = delete;
   ~BucketBlocks();
@@ -58,6 +60,9 @@ class BucketBlocks {
 
   // Writes the keys of bucket b's values into keys, in the ranges' order, and returns how many.
   std::size_t keysOf(std::size_t b, std::uint64_t* keys) const;
+  // Writes bucket b's values themselves into values, in the ranges' order, and returns how many:
+  // for a list that goes on another way, when a bucket turns out too large for the cache.
+  std::size_t valuesOf(std::size_t b, std::int32_t* values) const;
   // Asks the processor to fetch the first blocks of bucket b, ahead of keysOf(b).
   void prefetch(std::size_t b) const;
 

@@ -75,5 +75,28 @@ TEST(BucketBlocks, AreNotCompleteWhenTheValuesOverflowThem) {
   EXPECT_EQ(blocks.total(), values.size());
 }
 
+// Without homes, the values find room however unevenly the lanes take them: all of them in
+// one lane of many, whose home would have held a share; and each bucket's values come back.
+TEST(BucketBlocks, WithoutHomesHoldValuesInAnyShareOfTheLanes) {
+  std::mt19937 random(33);
+  // Enough values beside the buckets that the other lanes' homes are most of the pool.
+  const std::vector<std::int32_t> values = testing::randomValues(random, 2000000, 0, 2147483647);
+  BucketBlocks blocks(TopDigit{12}, 15, values.size(), false);
+  blocks.add(14, values.data(), values.size() - 10);
+  blocks.add(3, values.data() + values.size() - 10, 10);
+  ASSERT_TRUE(blocks.complete());
+  const std::vector<std::size_t> sizes = blocks.sizes();
+  std::vector<std::int32_t> back;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    std::vector<std::int32_t> bucket(sizes[b]);
+    ASSERT_EQ(blocks.valuesOf(b, bucket.data()), sizes[b]);
+    back.insert(back.end(), bucket.begin(), bucket.end());
+  }
+  std::vector<std::int32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(back.begin(), back.end());
+  EXPECT_EQ(back, sorted);
+}
+
 }  // namespace
 }  // namespace catorder

@@ -22,6 +22,7 @@
 #include "core/sort/counting_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
+#include "pivotcat/value_counts.h"
 
 namespace catorder {
 namespace {
@@ -54,89 +55,6 @@ bool headPromisesANarrowSpan(int fd, ReadRules rules, FileRanges sizes) {
          promisesANarrowSpan(head.sample(kFirstLookWindows, kFirstLookValuesPerWindow));
 }
 
-// The counters: one for every value that a list holding the sample's values may hold and still
-// be the counting sort's, from the sample's highest less kCountingSpan - 1 to its lowest plus as
-// much, so that a value outside them proves that the list is not one. Fewer than 2^17.
-struct Slots {
-  std::int64_t low = 0;
-  std::size_t size = 0;
-};
-
-Slots slotsAround(const std::vector<std::int32_t>& sample) {
-  const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
-  const std::int64_t first = std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
-                                                    std::int64_t{*high} - (kCountingSpan - 1));
-  const std::int64_t last = std::min<std::int64_t>(std::numeric_limits<std::int32_t>::max(),
-                                                   std::int64_t{*low} + (kCountingSpan - 1));
-  return {first, static_cast<std::size_t>(last - first + 1)};
-}
-
-struct Free {
-  void operator()(std::uint32_t* counts) const { std::free(counts); }
-};
-
-// One range's counters, and the slots that its values reached. Zeroed by calloc, whose pages
-// are mapped only where a value reaches them.
-struct RangeCounters {
-  std::unique_ptr<std::uint32_t[], Free> counts;
-  std::size_t lowest = std::numeric_limits<std::size_t>::max();
-  std::size_t highest = 0;
-  bool outside = false;  // a value outside the slots: the counts mean nothing
-};
-
-void countRun(RangeCounters& range, const Slots& slots, const std::int32_t* values,
-              std::size_t size) {
-  if (range.outside) return;
-  std::uint32_t* const counts = range.counts.get();
-  std::size_t lowest = range.lowest;
-  std::size_t highest = range.highest;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto slot = static_cast<std::size_t>(std::int64_t{values[i]} - slots.low);
-    if (slot >= slots.size) {
-      range.outside = true;
-      return;
-    }
-    ++counts[slot];
-    lowest = std::min(lowest, slot);
-    highest = std::max(highest, slot);
-  }
-  range.lowest = lowest;
-  range.highest = highest;
-}
-
-// The whole list's counts: counts[i] copies of low + i, from its lowest value to its highest.
-struct Counts {
-  std::vector<std::uint32_t> counts;
-  std::int32_t low = 0;
-  std::size_t total = 0;
-};
-
-// The list's counters summed, slice by slice on the crew.
-Counts sum(const std::vector<RangeCounters>& ranges, const Slots& slots, std::size_t total,
-           Crew& crew) {
-  std::size_t lowest = std::numeric_limits<std::size_t>::max();
-  std::size_t highest = 0;
-  for (const RangeCounters& range : ranges) {
-    lowest = std::min(lowest, range.lowest);
-    highest = std::max(highest, range.highest);
-  }
-  Counts counted;
-  counted.low = static_cast<std::int32_t>(slots.low + static_cast<std::int64_t>(lowest));
-  counted.total = total;
-  counted.counts.resize(highest - lowest + 1);
-  constexpr std::size_t kSlice = 4096;
-  const std::size_t size = counted.counts.size();
-  crew.forEachPart((size + kSlice - 1) / kSlice, [&](std::size_t slice, int /*worker*/) {
-    const std::size_t end = std::min(size, (slice + 1) * kSlice);
-    for (const RangeCounters& range : ranges) {
-      // A range's slots below its lowest or above its highest were never counted.
-      const std::uint32_t* const counts = range.counts.get() + lowest;
-      for (std::size_t i = slice * kSlice; i < end; ++i) counted.counts[i] += counts[i];
-    }
-  });
-  return counted;
-}
-
 // Scans the list into the ranges' counters and sums them; nullopt when the list is not plain,
 // its count does not match, or it is not one for the counting sort after all.
 std::optional<Counts> countValues(RangedScan& scan, ReadRules rules, const Slots& slots,
@@ -167,40 +85,6 @@ std::optional<Counts> countValues(RangedScan& scan, ReadRules rules, const Slots
   if (!countingSortPays(counted.low, high, total)) return std::nullopt;
   return counted;
 }
-
-// The list in written order as runs of copies of one value.
-class Runs {
- public:
-  explicit Runs(std::vector<CountedValue> values) : values_(std::move(values)) {
-    ends_.reserve(values_.size());
-    std::size_t end = 0;
-    for (const CountedValue& value : values_) ends_.push_back(end += value.copies);
-  }
-
-  [[nodiscard]] std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
-  [[nodiscard]] std::size_t longestText() const {
-    std::size_t longest = 1;
-    for (const CountedValue& value : values_) longest = std::max(longest, textLength(value.value));
-    return longest;
-  }
-
-  // The values [from, from + size) of the list, at out.
-  void make(std::size_t from, std::size_t size, std::int32_t* out) const {
-    auto run = static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), from) -
-                                        ends_.begin());
-    while (size > 0) {
-      const std::size_t copies = std::min(size, ends_[run] - from);
-      out = std::fill_n(out, copies, values_[run].value);
-      from += copies;
-      size -= copies;
-      ++run;
-    }
-  }
-
- private:
-  std::vector<CountedValue> values_;
-  std::vector<std::size_t> ends_;  // where each run ends in the list
-};
 
 // The list's runs from a scan of the file; nullopt when it does not take this path.
 std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew) {

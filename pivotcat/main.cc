@@ -6,6 +6,7 @@
 #include "pivotcat/count_pass.h"
 #include "pivotcat/one_pass.h"
 #include "pivotcat/one_thread_pass.h"
+#include "pivotcat/stream_pass.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ constexpr catorder::Arranger kPivotcat{
         [](const catorder::Options& options) {
           return catorder::arrangeFileByCounts(options) ||
                  catorder::arrangeFileInOnePass(options) ||
-                 catorder::arrangeFileOnOneThread(options);
+                 catorder::arrangeFileOnOneThread(options) ||
+                 catorder::arrangeStreamInOnePass(options);
         },
 };
 

@@ -127,6 +127,15 @@ std::string narrowSpanList() {
   return text;
 }
 
+// A list of nine-digit values that a pipe brings, long enough for the threads to take it in one
+// pass (from 2^19 values).
+std::string pipedList() { return randomCountedList(600'000, 53); }
+
+Launch piped(Launch launch) {
+  launch.stdinMode = Launch::Stdin::kPipe;
+  return launch;
+}
+
 std::vector<SweepCase> sweepCases() {
   const std::string shortList = "5\n3 30 34 5 9\n";
   const std::string anyLength = "5 18446744073709551616 9 -99999999999999999999 0077 121";
@@ -139,6 +148,7 @@ std::vector<SweepCase> sweepCases() {
       {"PivotcatMappedAhead", kPivotcat, launchOf({"--threads=4"}, ""), false, mappedAheadList},
       {"PivotcatCountedOnThreads", kPivotcat, launchOf({"--threads=4", "--separator=,"}, ""), true,
        narrowSpanList},
+      {"PivotcatPipedInOnePass", kPivotcat, piped(launchOf({"--threads=4"}, "")), true, pipedList},
       {"PivotcatAnyLength", kPivotcat, launchOf({"--any-length"}, anyLength)},
       {"PaircatAnyLength", kPaircat, launchOf({"--any-length"}, anyLength)},
       {"PivotcatNoCountTwoFiles", kPivotcat,

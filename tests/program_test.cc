@@ -668,6 +668,39 @@ TEST(Pivotcat, ReadsAndWritesPipesAsFiles) {
   }
 }
 
+// A list that the threads take in one pass from a pipe: values of up to nine digits of either
+// sign, fed in pieces, written as one thread writes them, also from a non-blocking pipe; a read
+// error in its last window, and a count that the input does not reach, reported as one thread
+// reports them.
+TEST(Pivotcat, ArrangesAWideListFromAPipeInOnePass) {
+  std::mt19937 random(29);
+  const std::size_t count = (std::size_t{1} << 19) + 30000;
+  std::string values;
+  for (const std::int32_t value : testing::randomValues(random, count, -999999999, 999999999))
+    values += std::to_string(value) + (value % 4 == 0 ? "\n" : " ");
+  const std::string counted = std::to_string(count) + "\n" + values;
+  const Outcome expected = runProgram(kPivotcat.path, withArgs({"--threads=1"}, input(counted)));
+  ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+  for (const bool unblocked : {false, true}) {
+    Launch launch = withStdin(Stdin::kPieces, input(counted));
+    launch.nonBlocking = unblocked;
+    const Outcome piped = runProgram(kPivotcat.path, launch);
+    EXPECT_EQ(piped.exitStatus, 0) << unblocked;
+    EXPECT_EQ(piped.err, "") << unblocked;
+    EXPECT_TRUE(piped.out == expected.out) << unblocked;
+  }
+  const std::string unfinished = std::to_string(count + 1) + "\n" + values;
+  const Outcome reset =
+      runProgram(kPivotcat.path, withStdin(Stdin::kResetSocket, input(unfinished)));
+  EXPECT_EQ(reset.exitStatus, 1);
+  EXPECT_EQ(reset.err, "pivotcat: read error: Connection reset by peer\n");
+  const Outcome ended = runProgram(
+      kPivotcat.path, withArgs({"--strict"}, withStdin(Stdin::kPieces, input(unfinished))));
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_EQ(ended.err, "pivotcat: input ends after " + std::to_string(count) + " of " +
+                           std::to_string(count + 1) + " values\n");
+}
+
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   // Every partition of this input splits off a single value. The ten-digit value at the end keeps
   // the depth guard out, so the partitions go all the way down; sorting the larger part by

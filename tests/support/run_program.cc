@@ -91,7 +91,7 @@ void setLimit(int resource, rlim_t value) {
 
 bool fedByTheTest(Launch::Stdin mode) {
   return mode == Launch::Stdin::kTrickle || mode == Launch::Stdin::kPieces ||
-         mode == Launch::Stdin::kResetSocket;
+         mode == Launch::Stdin::kPipe || mode == Launch::Stdin::kResetSocket;
 }
 
 // Writes text to fd as mode asks, and closes fd.
@@ -157,6 +157,7 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
         break;
       case Launch::Stdin::kTrickle:
       case Launch::Stdin::kPieces:
+      case Launch::Stdin::kPipe:
       case Launch::Stdin::kResetSocket:
         dup2(stdinPipe[0], STDIN_FILENO);
         close(stdinPipe[0]);

@@ -10,15 +10,16 @@ namespace catorder::testing {
 
 // How a program under test is started.
 struct Launch {
-  // kPieces: a pipe fed in pieces of 1 byte to 300 KB, with a pause after each. kResetSocket:
+  // kPieces: a pipe fed in pieces of 1 byte to 300 KB, with a pause after each. kPipe: a pipe
+  // fed as fast as the program reads it. kResetSocket:
   // a socket fed the input, whose other end then goes away with bytes unread, so that a read
   // after the input fails with "Connection reset by peer".
-  enum class Stdin { kText, kTrickle, kPieces, kResetSocket, kDirectory, kClosed };
+  enum class Stdin { kText, kTrickle, kPieces, kPipe, kResetSocket, kDirectory, kClosed };
   // kSlowPipe: a pipe that the test reads a little at a time, with pauses.
   enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader, kSlowPipe };
 
   std::vector<std::string> args;
-  std::string input;               // the standard input for kText, kTrickle, kPieces, kResetSocket
+  std::string input;  // the standard input for kText, kTrickle, kPieces, kPipe, kResetSocket
   Stdin stdinMode = Stdin::kText;  // kTrickle: a pipe fed one byte at a time
   Stdout stdoutMode = Stdout::kCapture;
   // O_NONBLOCK on the program's standard input and output (it shows on pipes only).
