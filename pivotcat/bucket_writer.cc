@@ -10,6 +10,7 @@
 #include "core/io/parallel_writer.h"
 #include "core/order/written_order.h"
 #include "pivotcat/part_writes.h"
+#include "pivotcat/pass_rules.h"
 
 namespace catorder {
 
@@ -35,18 +36,6 @@ namespace {
 std::size_t partValuesFor(int fd, std::size_t bytesPerValue) {
   const std::size_t pipe = pipeSize(fd);
   return std::max(kValuesPerWritePart, (pipe + bytesPerValue - 1) / bytesPerValue);
-}
-
-// Whether the keys are in order already, as in a list that was sorted: a look that a bucket in
-// any other order ends within a few keys. The sort is stable, so it would leave them as they are.
-bool inOrder(const std::uint64_t* keys, std::size_t size) {
-  for (std::size_t i = 1; i < size; ++i) {
-    if (radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i]) <
-        radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i - 1])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -92,9 +81,7 @@ void BucketWriter::writePart(std::size_t part, std::size_t w) {
   for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) {
     if (b + 1 < sizes_.size()) blocks_.prefetch(b + 1);
     const std::size_t size = blocks_.keysOf(b, room.keys());
-    if (!inOrder(room.keys(), size)) {
-      radix_sort_detail::sortKeys<kOrderKeyDigitBits>(room.keys(), room.spare(), size, room, 1);
-    }
+    sortBucketKeys(room, size);
     for (std::size_t i = 0; i < size; ++i) {
       worker.values[at + i] = valueOfWrittenOrderKey(room.keys()[i]);
     }

@@ -22,6 +22,7 @@
 #include "core/sort/counting_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
+#include "pivotcat/pass_rules.h"
 #include "pivotcat/value_counts.h"
 
 namespace catorder {
@@ -29,20 +30,15 @@ namespace {
 
 // The first look, on one thread: a few windows spread over the file, which show a wide span
 // whatever the order of the values (64 windows hold 256 values of any length). Then the full
-// sample; and the least that tells anything.
+// sample.
 constexpr std::size_t kFirstLookWindows = 64;
 constexpr std::size_t kFirstLookValuesPerWindow = 16;
-constexpr std::size_t kMinSample = 256;
 // The ranges a thread: a list counted so fast is held up by any thread that the machine's other
 // work delays, unless the other threads can take over its ranges.
 constexpr std::size_t kRangesPerThread = 4;
 
-// Whether a sample of a list's values promises one for the counting sort: its values within a
-// narrow span, fewer than the values that the list is expected to hold.
 bool promisesANarrowSpan(const RangedScan::Sample& sample) {
-  if (sample.values.size() < kMinSample) return false;
-  const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());
-  return countingSortPays(*low, *high, static_cast<std::size_t>(sample.expected));
+  return samplePromisesANarrowSpan(sample.values, sample.expected);
 }
 
 // A first look at the values, before any thread is started: most lists that come here are not

@@ -20,16 +20,10 @@
 #include "core/threads/thread_count.h"
 #include "pivotcat/bucket_blocks.h"
 #include "pivotcat/bucket_writer.h"
+#include "pivotcat/pass_rules.h"
 
 namespace catorder {
 namespace {
-
-// Counted lists shorter than this are left to the usual way, besides files shorter than
-// RangedScan's 8 MiB: measured here against it, 10^6 values (10 MB) took a third less time in
-// the one pass, 3 * 10^5 values (3 MB, with the file's bound lowered) 10% more.
-constexpr std::size_t kMinValues = std::size_t{1} << 19;
-// The least sample that tells anything.
-constexpr std::size_t kMinSample = 256;
 
 // What the sample promises: the first digit, and the values expected (without a count, judged
 // by the sample's bytes a value).
@@ -47,10 +41,7 @@ std::optional<Judged> worthAScan(const RangedScan& scan) {
   judged.expected = sample.expected;
   judged.digit = topDigitFor(judged.expected);
   if (sample.values.size() < kMinSample) return judged;
-  const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());
-  if (countingSortPays(*low, *high, static_cast<std::size_t>(judged.expected))) {
-    return std::nullopt;
-  }
+  if (samplePromisesANarrowSpan(sample.values, judged.expected)) return std::nullopt;
   std::vector<std::size_t> buckets(judged.digit.buckets(), 0);
   std::size_t largest = 0;
   for (const std::int32_t value : sample.values) {
@@ -106,7 +97,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   InputFiles input(options.files);
   const int fd = input.soleFile();
   // Short inputs are not worth starting the threads for.
-  if (sizes.minValues == 0) sizes.minValues = kMinValues;
+  if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;

@@ -21,15 +21,11 @@
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
 #include "pivotcat/key_buckets.h"
+#include "pivotcat/pass_rules.h"
 
 namespace catorder {
 namespace {
 
-// As in the one pass on threads: shorter counted lists go the usual way, and so do files
-// shorter than RangedScan's 8 MiB.
-constexpr std::size_t kMinValues = std::size_t{1} << 19;
-// The least sample that tells anything.
-constexpr std::size_t kMinSample = 256;
 // The values whose text is laid out at a time: their keys and values stay in cache.
 constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
 
@@ -39,8 +35,7 @@ constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
 std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
   const RangedScan::Sample sample = scan.spreadSample();
   if (sample.values.size() < kMinSample) return sample.expected;
-  const auto [low, high] = std::minmax_element(sample.values.begin(), sample.values.end());
-  if (countingSortPays(*low, *high, static_cast<std::size_t>(sample.expected))) return std::nullopt;
+  if (samplePromisesANarrowSpan(sample.values, sample.expected)) return std::nullopt;
   // A sample in written order, in the file's order, promises a list in order, which the usual
   // way writes as it reads it, in half the memory, without a sort.
   const auto rank = [](std::int32_t value) {
@@ -89,18 +84,6 @@ std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, std::uint64_
   return buckets;
 }
 
-// Whether the keys are in order already, as in a list that was sorted: a look that a bucket in
-// any other order ends within a few keys. The sort is stable, so it would leave them as they are.
-bool inOrder(const std::uint64_t* keys, std::size_t size) {
-  for (std::size_t i = 1; i < size; ++i) {
-    if (radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i]) <
-        radix_sort_detail::rank<kOrderKeyDigitBits>(keys[i - 1])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // What the writing holds, all of it taken before the first byte is written: a room to sort a
 // bucket in, the values of a run of buckets, and the buffer for their text.
 struct Writing {
@@ -128,9 +111,7 @@ void writeBuckets(const KeyBuckets& keys, Writing& writing, int fd, const WriteR
   for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b) {
     if (b + 1 < KeyBuckets::kBuckets) keys.prefetch(b + 1);
     const std::size_t size = keys.keysOf(b, room.keys());
-    if (!inOrder(room.keys(), size)) {
-      radix_sort_detail::sortKeys<kOrderKeyDigitBits>(room.keys(), room.spare(), size, room, 1);
-    }
+    sortBucketKeys(room, size);
     for (std::size_t i = 0; i < size; ++i)
       values[held + i] = valueOfWrittenOrderKey(room.keys()[i]);
     held += size;
@@ -152,7 +133,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleFile();
-  if (sizes.minValues == 0) sizes.minValues = kMinValues;
+  if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   // A crew of the calling thread alone: the ranges are read one after another, in the file's
   // order.

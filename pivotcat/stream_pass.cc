@@ -34,6 +34,7 @@
 #include "pivotcat/arrange.h"
 #include "pivotcat/bucket_blocks.h"
 #include "pivotcat/bucket_writer.h"
+#include "pivotcat/pass_rules.h"
 #include "pivotcat/stream_counts.h"
 
 namespace catorder {
@@ -42,8 +43,6 @@ namespace {
 // As the threaded reader's windows: few, so that the threads seldom wait for each other, and
 // small beside the list.
 constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
-// As the file's one pass: shorter lists are not worth the buckets.
-constexpr std::size_t kMinValues = std::size_t{1} << 19;
 // The first read asks for this much, enough for the count, which tells whether the pass pays.
 constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 // A block is worth a thread from this size on.
@@ -56,7 +55,6 @@ constexpr std::size_t kBucketsAPart = 64;
 // The first window's values that judge whether the list bunches: every so many, at least so
 // many.
 constexpr std::size_t kSampleStep = 16;
-constexpr std::size_t kMinSample = 256;
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
 
@@ -81,7 +79,7 @@ class StreamPass {
         read_([this](char* buf, std::size_t size) { return input_.read(buf, size); }),
         capacity_(sizes.windowBytes != 0 ? sizes.windowBytes : kWindowBytes),
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, capacity_ / 16))),
-        minValues_(sizes.minValues != 0 ? sizes.minValues : kMinValues),
+        minValues_(sizes.minValues != 0 ? sizes.minValues : kMinOnePassValues),
         threads_(threads) {}
 
   void run() {
@@ -314,9 +312,7 @@ class StreamPass {
         sample.push_back(blocks_[b].values[i]);
       }
     }
-    if (sample.size() < kMinSample) return;
-    const auto [low, high] = std::minmax_element(sample.begin(), sample.end());
-    if (!countingSortPays(*low, *high, count_)) return;
+    if (!samplePromisesANarrowSpan(sample, count_)) return;
     try {
       counts_.emplace(sample, static_cast<std::size_t>(crew_->threads()));
     } catch (const std::bad_alloc&) {
