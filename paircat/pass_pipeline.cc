@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -88,6 +87,10 @@ class PassScheduler {
   bool park(std::size_t group, std::uint32_t need);
   void finish(std::size_t group, std::unique_lock<std::mutex>& lock);
   void admit();
+  void wakeOne() {
+    wakes_.fetch_add(1, std::memory_order_release);
+    wakes_.notify_one();
+  }
 
   const std::size_t count_;
   const std::size_t passesPerGroup_;
@@ -97,7 +100,10 @@ class PassScheduler {
 
   // All under mutex_.
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // Bumped, after mutex_ is let go, whenever a sleeping thread is to wake; the sleepers wait on
+  // it. A futex, not a condition variable: waking costs the waker one call, and never a wait of
+  // its own for the threads woken before to get going.
+  std::atomic<std::uint32_t> wakes_{0};
   std::vector<std::size_t> ready_;  // a heap, lowest group on top
   std::vector<bool> resumed_;       // by slot: the group has been run before
   std::vector<bool> done_;          // by slot: the group is done
@@ -155,7 +161,7 @@ void PassScheduler::wakeAfter(std::size_t group, std::uint32_t left) {
     sleeper = sleeping_ > 0;
   }
   // Outside the lock, so that the thread woken does not at once wait for it.
-  if (sleeper) wake_.notify_one();
+  if (sleeper) wakeOne();
 }
 
 // True when the group parks; false when the group before has made the progress meanwhile, and
@@ -188,8 +194,12 @@ void PassScheduler::serve(int thread) {
   std::unique_lock lock(mutex_);
   for (;;) {
     while (ready_.empty() && finished_ < groups_) {
+      // Read under the lock: a group made ready after this look bumps it after.
+      const std::uint32_t seen = wakes_.load(std::memory_order_relaxed);
       ++sleeping_;
-      wake_.wait(lock);
+      lock.unlock();
+      wakes_.wait(seen, std::memory_order_acquire);
+      lock.lock();
       --sleeping_;
     }
     if (ready_.empty()) return;
@@ -216,12 +226,13 @@ void PassScheduler::finish(std::size_t group, std::unique_lock<std::mutex>& lock
   admit();
   if (finished_ == groups_) {
     lock.unlock();
-    wake_.notify_all();
+    wakes_.fetch_add(1, std::memory_order_release);
+    wakes_.notify_all();
     lock.lock();
   } else if (sleeping_ > 0 && ready_.size() > 1) {
     // This thread takes one of them.
     lock.unlock();
-    wake_.notify_one();
+    wakeOne();
     lock.lock();
   }
 }
