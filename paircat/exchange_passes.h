@@ -72,44 +72,74 @@ inline constexpr std::size_t kGroupPasses = 32;
 // the passes after it stop, and so does every later group, which would need positions that
 // this one no longer finishes; the passes before it go on, since their comparisons come first
 // in the passes' order and may fail first. Keeps the first failure in that order in failure.
-template <class Less, class Pace>
-void passGroup(std::int32_t* values, std::size_t first, std::size_t count, Less& less, Pace& pace,
-               Failure& failure) {
-  const std::size_t passes = std::min(kGroupPasses, count - 1);
-  std::int32_t current[kGroupPasses];
-  std::size_t running = passes;
-  std::size_t started = 0;
-  for (std::size_t begin = 0; begin < count && running > 0;) {
-    const std::size_t end = pace.blockEnd(begin);
-    if (!pace.await(end)) break;
-    for (std::size_t pass = 0; pass < running; ++pass) {
+// The values that the passes hold stay here between calls, so that the group can stop where
+// the pace says kWait and go on, on any thread, where it stopped.
+class PassGroup {
+ public:
+  void start(std::int32_t* values, std::size_t first, std::size_t count) {
+    values_ = values;
+    first_ = first;
+    count_ = count;
+    passes_ = std::min(kGroupPasses, count - 1);
+    running_ = passes_;
+    started_ = 0;
+    begin_ = 0;
+  }
+
+  // True when the group is done; false when pace said kWait.
+  template <class Less, class Pace>
+  bool run(Less& less, Pace& pace, Failure& failure) {
+    while (begin_ < count_ && running_ > 0) {
+      const std::size_t end = pace.blockEnd(begin_);
+      const PassTurn turn = pace.await(end);
+      if (turn == PassTurn::kWait) return false;
+      if (turn == PassTurn::kStop) break;
+      passBlock(end, less, pace, failure);
+      if (running_ == passes_) pace.leave(end);
+      begin_ = end;
+    }
+    for (std::size_t pass = 0; pass < started_; ++pass) values_[pass] = current_[pass];
+    return true;
+  }
+
+ private:
+  // The running passes over positions begin_ to end - 1.
+  template <class Less, class Pace>
+  void passBlock(std::size_t end, Less& less, Pace& pace, Failure& failure) {
+    for (std::size_t pass = 0; pass < running_; ++pass) {
       if (pass >= end) break;
-      std::size_t j = std::max(begin, pass + 1);
-      if (pass >= begin) current[pass] = values[pass];
-      started = std::max(started, pass + 1);
-      std::int32_t held = current[pass];
+      std::size_t j = std::max(begin_, pass + 1);
+      if (pass >= begin_) current_[pass] = values_[pass];
+      started_ = std::max(started_, pass + 1);
+      std::int32_t held = current_[pass];
       try {
         for (; j < end; ++j) {
-          const std::int32_t other = values[j];
+          const std::int32_t other = values_[j];
           if (writtenBefore(less, other, held)) {
-            values[j] = held;
+            values_[j] = held;
             held = other;
           }
         }
       } catch (...) {
-        if (running == passes) pace.stop();
-        running = pass;
-        if (failure.after(first + pass, first + j)) {
-          failure = {first + pass, first + j, std::current_exception()};
+        if (running_ == passes_) pace.stop();
+        running_ = pass;
+        if (failure.after(first_ + pass, first_ + j)) {
+          failure = {first_ + pass, first_ + j, std::current_exception()};
         }
       }
-      current[pass] = held;
+      current_[pass] = held;
     }
-    if (running == passes) pace.leave(end);
-    begin = end;
   }
-  for (std::size_t pass = 0; pass < started; ++pass) values[pass] = current[pass];
-}
+
+  std::int32_t* values_ = nullptr;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+  std::size_t passes_ = 0;
+  std::size_t running_ = 0;  // passes below it go on
+  std::size_t started_ = 0;  // passes below it have taken their first value
+  std::size_t begin_ = 0;    // the first position not yet passed over
+  std::int32_t current_[kGroupPasses] = {};
+};
 
 }  // namespace exchange_passes_detail
 
@@ -122,12 +152,15 @@ void exchangePasses(std::int32_t* values, int count, Less less, int threads) {
   }
   const auto size = static_cast<std::size_t>(count);
   std::vector<Failure> failures(static_cast<std::size_t>(threads));
+  std::vector<exchange_passes_detail::PassGroup> groups(passPipelineSlots(threads));
   runPassPipeline(size, exchange_passes_detail::kGroupPasses, threads,
-                  [&](std::size_t group, PassPace& pace, int thread) {
-                    const std::size_t first = group * exchange_passes_detail::kGroupPasses;
-                    exchange_passes_detail::passGroup(values + first, first, size - first, less,
-                                                      pace,
-                                                      failures[static_cast<std::size_t>(thread)]);
+                  [&](const PassGroupCall& call, PassPace& pace) {
+                    exchange_passes_detail::PassGroup& group = groups[call.slot];
+                    if (!call.resumed) {
+                      const std::size_t first = call.group * exchange_passes_detail::kGroupPasses;
+                      group.start(values + first, first, size - first);
+                    }
+                    return group.run(less, pace, failures[static_cast<std::size_t>(call.thread)]);
                   });
   const Failure* firstFailure = nullptr;
   for (const Failure& failure : failures) {

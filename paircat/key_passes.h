@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "paircat/pass_pipeline.h"
 
@@ -90,9 +91,11 @@ template <class Key, KeyLanes kKind, std::size_t... kLane>
       __builtin_shufflevector(incoming, below, 0, static_cast<int>(kLanes<Key, kKind> + kLane)...);
 }
 
-// The state of one group's passes between steps.
+// The state of one group's passes between steps. Aligned as the widest lanes: the steps, built
+// for their kind's instructions, take that alignment for granted, where the code around them
+// (built for any x86-64) gives the lanes' type less.
 template <class Key, KeyLanes kKind>
-struct Wavefront {
+struct alignas(64) Wavefront {
   Lanes<Key, kKind> held[kRegisters];
   Lanes<Key, kKind> handed[kRegisters];
 };
@@ -245,48 +248,74 @@ inline constexpr std::size_t kGroupPasses = kGroupWaves<Key, kKind>* kPasses<Key
 // The group of up to kGroupPasses passes from keys[0] over count positions, a block at a time as
 // pace allows (pass_pipeline.h): in each block, each wavefront takes what the one before it has
 // left. The group has left what its last wavefront has; the positions of the group's own passes,
-// which no later group reads, are written when each wavefront finishes.
-template <class Key, KeyLanes kKind, class Pace>
-void passGroup(Key* keys, std::size_t count, Pace& pace) {
-  constexpr std::size_t kWaveStep = kPasses<Key, kKind>;
-  constexpr std::size_t kMostWaves = kGroupWaves<Key, kKind>;
-  const std::size_t waves = count < 2 ? 0 : std::min(kMostWaves, (count - 2) / kWaveStep + 1);
-  std::optional<Wave<Key, kKind>> wave[kMostWaves];
-  for (std::size_t q = 0; q < waves; ++q)
-    wave[q].emplace(keys + q * kWaveStep, count - q * kWaveStep);
-  for (std::size_t t = 0; t < count;) {
-    const std::size_t end = pace.blockEnd(t);
-    // Key passes never fail, so the group before never stops short.
-    if (!pace.await(end)) return;
-    t = end;
-    if (end == count) break;
-    wave[0]->take(end);
-    for (std::size_t q = 1; q < waves; ++q) {
-      const std::size_t before = wave[q - 1]->left();
-      if (before > kWaveStep) wave[q]->take(before - kWaveStep);
-    }
-    const std::size_t left = wave[waves - 1]->left();
-    if (left > 0) pace.leave((waves - 1) * kWaveStep + left);
+// which no later group reads, are written when each wavefront finishes. The wavefronts keep
+// their lanes here between calls, so that the group can stop where the pace says kWait and go
+// on, on any thread, where it stopped.
+template <class Key, KeyLanes kKind>
+class PassGroup {
+ public:
+  void start(Key* keys, std::size_t count) {
+    count_ = count;
+    next_ = 0;
+    waves_ = count < 2 ? 0 : std::min(kMostWaves, (count - 2) / kWaveStep + 1);
+    for (std::size_t q = 0; q < waves_; ++q)
+      wave_[q].emplace(keys + q * kWaveStep, count - q * kWaveStep);
   }
-  for (std::size_t q = 0; q < waves; ++q) wave[q]->finish();
-  pace.leave(count);
-}
+
+  // True when the group is done; false when pace said kWait.
+  template <class Pace>
+  bool run(Pace& pace) {
+    while (next_ < count_) {
+      const std::size_t end = pace.blockEnd(next_);
+      const PassTurn turn = pace.await(end);
+      if (turn == PassTurn::kWait) return false;
+      // Key passes never fail, so the group before never stops short.
+      if (turn == PassTurn::kStop) return true;
+      next_ = end;
+      if (end == count_) break;
+      wave_[0]->take(end);
+      for (std::size_t q = 1; q < waves_; ++q) {
+        const std::size_t before = wave_[q - 1]->left();
+        if (before > kWaveStep) wave_[q]->take(before - kWaveStep);
+      }
+      const std::size_t left = wave_[waves_ - 1]->left();
+      if (left > 0) pace.leave((waves_ - 1) * kWaveStep + left);
+    }
+    for (std::size_t q = 0; q < waves_; ++q) wave_[q]->finish();
+    pace.leave(count_);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kWaveStep = kPasses<Key, kKind>;
+  static constexpr std::size_t kMostWaves = kGroupWaves<Key, kKind>;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;  // the first position not yet asked for
+  std::size_t waves_ = 0;
+  std::optional<Wave<Key, kKind>> wave_[kMostWaves];
+};
 
 template <KeyLanes kKind, class Key>
 void exchangeKeyPassesOn(Key* keys, std::size_t count, int threads) {
   constexpr std::size_t kPassesPerGroup = kGroupPasses<Key, kKind>;
   if (threads <= 1 || count < kMinPipelinedKeys) {
+    PassGroup<Key, kKind> group;
     for (std::size_t first = 0; first + 1 < count; first += kPassesPerGroup) {
       OneThreadPace pace{count - first};
-      passGroup<Key, kKind>(keys + first, count - first, pace);
+      group.start(keys + first, count - first);
+      group.run(pace);
     }
     return;
   }
-  runPassPipeline(count, kPassesPerGroup, threads,
-                  [&](std::size_t group, PassPace& pace, int /*thread*/) {
-                    const std::size_t first = group * kPassesPerGroup;
-                    passGroup<Key, kKind>(keys + first, count - first, pace);
-                  });
+  std::vector<PassGroup<Key, kKind>> groups(passPipelineSlots(threads));
+  runPassPipeline(count, kPassesPerGroup, threads, [&](const PassGroupCall& call, PassPace& pace) {
+    PassGroup<Key, kKind>& group = groups[call.slot];
+    if (!call.resumed) {
+      const std::size_t first = call.group * kPassesPerGroup;
+      group.start(keys + first, count - first);
+    }
+    return group.run(pace);
+  });
 }
 
 // The fastest kind that the processor has, asked once per run. 32-bit keys: AVX2; 64-byte lanes

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -47,6 +48,85 @@ std::vector<std::vector<std::int32_t>> shapes(std::mt19937& random, std::size_t 
   std::sort(ascending.begin(), ascending.end());
   std::vector<std::int32_t> descending(ascending.rbegin(), ascending.rend());
   return {wide, few, ascending, descending};
+}
+
+// A work that keeps a plain record of each group's progress and checks what the pipeline
+// promises any work: each group runs over each of its positions once, in order, only once the
+// group before has left them; a group goes on where it stopped; no two open groups share a slot.
+// Some groups sleep now and then, as a thread that the system takes away would, so that the
+// others wait on them and go elsewhere.
+class ProgressRecord {
+ public:
+  ProgressRecord(std::size_t count, std::size_t passesPerGroup, int threads)
+      : count_(count),
+        passesPerGroup_(passesPerGroup),
+        groups_(passGroups(count, passesPerGroup)),
+        left_(groups_),
+        next_(groups_, 0),
+        calls_(groups_),
+        slotHolder_(passPipelineSlots(threads)) {
+    for (auto& holder : slotHolder_) holder = groups_;  // none
+  }
+
+  bool operator()(const PassGroupCall& call, PassPace& pace) {
+    const std::size_t group = call.group;
+    const std::size_t first = group * passesPerGroup_;
+    const bool fresh = calls_[group].fetch_add(1) == 0;
+    if (fresh == call.resumed) wrong_ = true;
+    if (fresh) {
+      // The slot's group before, if any, is done, and so is the one after that, which read it.
+      const std::size_t held = slotHolder_[call.slot].exchange(group);
+      if (held != groups_ && (held >= group || left_[held] != count_ ||
+                              (held + 1 < group && left_[held + 1] != count_))) {
+        wrong_ = true;
+      }
+    }
+    std::mt19937 random(static_cast<unsigned>(group * 31 + next_[group]));
+    while (next_[group] < count_ - first) {
+      const std::size_t end = pace.blockEnd(next_[group]);
+      const PassTurn turn = pace.await(end);
+      if (turn == PassTurn::kWait) return false;
+      if (turn != PassTurn::kGo || end <= next_[group]) wrong_ = true;
+      if (group > 0 && left_[group - 1] < first + end) wrong_ = true;
+      if (group % 5 == 1 && random() % 8 == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 50));
+      }
+      next_[group] = end;
+      left_[group] = first + end;
+      pace.leave(end);
+    }
+    return true;
+  }
+
+  // Whether every group has run over all its positions, and nothing went wrong.
+  [[nodiscard]] bool allRight() const {
+    return !wrong_ &&
+           std::all_of(left_.begin(), left_.end(),
+                       [&](const std::atomic<std::size_t>& left) { return left == count_; });
+  }
+
+ private:
+  std::size_t count_;
+  std::size_t passesPerGroup_;
+  std::size_t groups_;
+  std::vector<std::atomic<std::size_t>> left_;
+  std::vector<std::size_t> next_;  // handed from thread to thread with the group
+  std::vector<std::atomic<int>> calls_;
+  std::vector<std::atomic<std::size_t>> slotHolder_;
+  std::atomic<bool> wrong_{false};
+};
+
+TEST(PassPipeline, RunsEachGroupAfterTheOneBeforeWhateverTheTiming) {
+  // Many groups and few, blocks longer and shorter than a group's passes, one group alone.
+  const std::pair<std::size_t, std::size_t> kShapes[] = {
+      {6000, 7}, {20000, 192}, {2, 1}, {3000, 5000}};
+  for (const auto& [count, passesPerGroup] : kShapes) {
+    for (const int threads : {1, 2, 3, 8, 15}) {
+      ProgressRecord record(count, passesPerGroup, threads);
+      runPassPipeline(count, passesPerGroup, threads, std::ref(record));
+      ASSERT_TRUE(record.allRight()) << "count " << count << ", threads " << threads;
+    }
+  }
 }
 
 TEST(KeyPassesOnThreads, GiveTheKeysOfOneThread) {
