@@ -37,6 +37,8 @@ class BucketWriter {
 
  private:
   struct Worker;
+  // Sorts part's buckets into worker's values; returns how many.
+  std::size_t sortPart(std::size_t part, Worker& worker) const;
   void writePart(std::size_t part, std::size_t worker);
 
   const BucketBlocks& blocks_;
