@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/io/fd_io.h"
+#include "core/threads/prefault.h"
 
 namespace catorder {
 namespace {
@@ -68,8 +69,13 @@ void PipePages::letGo(std::size_t bytes) const {
   // the pipe holds is never written again. A mapping that will not drop them (a locked one) is
   // mapped anew in place, which drops them as well.
   const std::size_t pages = wholePages(std::min(bytes, size_));
-  if (pages == 0 || ::madvise(data_, pages, MADV_DONTNEED) == 0) return;
-  if (mapPages(data_, pages, MAP_FIXED) == MAP_FAILED) throw std::bad_alloc();
+  if (pages == 0) return;
+  if (::madvise(data_, pages, MADV_DONTNEED) != 0 &&
+      mapPages(data_, pages, MAP_FIXED) == MAP_FAILED) {
+    throw std::bad_alloc();
+  }
+  // The room is about to be filled again: its fresh pages are mapped in one call.
+  prefault(data_, pages);
 }
 
 }  // namespace catorder

@@ -33,9 +33,9 @@ class PipePages {
   // Throws Failure("write error: <reason>").
   void hand(int fd, std::string_view text) const;
   // Lets go of the pages that hold the first `bytes` bytes of the room: the room reads as zeros
-  // there afterwards, on fresh pages, and may be written again. Apart from hand(), so that the
-  // thread that fills the room pays for it, not the one whose writes all others wait for.
-  // Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
+  // there afterwards, on fresh pages (mapped at once), and may be written again. Apart from hand(),
+  // so that the thread that fills the room pays for it, not the one whose writes all others wait
+  // for. Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
   void letGo(std::size_t bytes) const;
 
  private:
