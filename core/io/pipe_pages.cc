@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdint>
 #include <new>
 
 #include "core/io/fd_io.h"
@@ -30,10 +29,6 @@ void* mapPages(void* at, std::size_t bytes, int flags) {
 }  // namespace
 
 PipePages::PipePages(std::size_t bytes) : size_(wholePages(std::max<std::size_t>(bytes, 1))) {
-  if (size_ >= kHugePageBytes / 2) {
-    mapHugePages();
-    return;
-  }
   void* const block = mapPages(nullptr, size_, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(block);
@@ -41,25 +36,7 @@ PipePages::PipePages(std::size_t bytes) : size_(wholePages(std::max<std::size_t>
   static_cast<void>(::madvise(block, size_, MADV_NOHUGEPAGE));
 }
 
-void PipePages::mapHugePages() {
-  // Whole huge pages, on their boundaries: mapped with one more, whose unaligned ends go back.
-  size_ = (size_ + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  void* const block = mapPages(nullptr, size_ + kHugePageBytes, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  if (aligned > start) ::munmap(block, aligned - start);
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): munmap takes the address as a pointer.
-  ::munmap(reinterpret_cast<void*>(aligned + size_), start + kHugePageBytes - aligned);
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the mapping's address, kept as a pointer.
-  data_ = reinterpret_cast<char*>(aligned);
-  huge_ = true;
-  // A refusal (huge pages turned off) leaves the room to small pages, which work the same.
-  static_cast<void>(::madvise(data_, size_, MADV_HUGEPAGE));
-}
-
-PipePages::PipePages(PipePages&& other) noexcept
-    : data_(other.data_), size_(other.size_), huge_(other.huge_) {
+PipePages::PipePages(PipePages&& other) noexcept : data_(other.data_), size_(other.size_) {
   other.data_ = nullptr;
   other.size_ = 0;
 }
@@ -91,10 +68,7 @@ void PipePages::letGo(std::size_t bytes) const {
   // Our mapping of the pages ends, and the next touch of each address gets a fresh page, so what
   // the pipe holds is never written again. A mapping that will not drop them (a locked one) is
   // mapped anew in place, which drops them as well.
-  // A huge page is let go of whole: a part of it would split it.
-  const std::size_t unit = huge_ ? kHugePageBytes : 1;
-  const std::size_t pages =
-      std::min(size_, (wholePages(std::min(bytes, size_)) + unit - 1) / unit * unit);
+  const std::size_t pages = wholePages(std::min(bytes, size_));
   if (pages == 0) return;
   if (::madvise(data_, pages, MADV_DONTNEED) != 0 &&
       mapPages(data_, pages, MAP_FIXED) == MAP_FAILED) {

@@ -14,11 +14,7 @@ namespace catorder {
 // A copy into a pipe is made under the pipe's lock, which the reader waits for: handing pages
 // over leaves the reader alone on the lock and halves what a pipe's worth of text costs.
 //
-// The pages: an anonymous mapping of whole pages of its own, no other object's memory beside. A
-// room of a MiB or more is of huge pages (2 MiB) where the system gives them: the reader of a pipe
-// frees each small page that it has read (a page freed, and uncharged, every 4 KiB), while the
-// pieces of a huge page are references to one page, freed once; cat's CPU time for 90 MB of text
-// fell from 35 ms to 14.
+// The pages: an anonymous mapping of whole pages of its own, no other object's memory beside.
 class PipePages {
  public:
   // At least `bytes` bytes, rounded up to whole pages. Throws std::bad_alloc.
@@ -36,21 +32,15 @@ class PipePages {
   // writeAll, whose verdict stands. The room must not be written again before letGo(text.size()).
   // Throws Failure("write error: <reason>").
   void hand(int fd, std::string_view text) const;
-  // Lets go of the pages (whole huge pages, in a room of them) that hold the first `bytes` bytes
-  // of the room: the room reads as zeros
+  // Lets go of the pages that hold the first `bytes` bytes of the room: the room reads as zeros
   // there afterwards, on fresh pages (mapped at once), and may be written again. Apart from hand(),
   // so that the thread that fills the room pays for it, not the one whose writes all others wait
   // for. Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
   void letGo(std::size_t bytes) const;
 
  private:
-  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-
-  void mapHugePages();
-
   char* data_ = nullptr;
   std::size_t size_ = 0;
-  bool huge_ = false;
 };
 
 }  // namespace catorder

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "core/base/failure.h"
 
@@ -31,30 +29,21 @@ std::string readUpTo(int fd, std::size_t size) {
 }
 
 // The pages in the pipe are the ones that held the text: once let go of, the room is new pages,
-// and what is written there next never shows in the pipe. In a room of small pages, and of huge
-// ones, whose text a reader on a thread of its own takes as it comes.
+// and what is written there next never shows in the pipe.
 TEST(PipePages, TheTextInThePipeOutlivesTheRoomWrittenAgain) {
-  for (const std::size_t bytes : {kTextBytes, (std::size_t{1} << 20) + 100}) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string read;
-    std::thread reader([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      read = readUpTo(fds[0], bytes);
-    });
-    const PipePages pages(bytes);
-    const std::span<char> room = pages.room();
-    ASSERT_GE(room.size(), bytes);
-    std::fill_n(room.data(), bytes, 'a');
-    pages.hand(fds[1], std::string_view(room.data(), bytes));
-    pages.letGo(bytes);
-    EXPECT_TRUE(std::all_of(room.begin(), room.end(), [](char c) { return c == '\0'; })) << bytes;
-    std::fill_n(room.data(), bytes, 'b');
-    reader.join();
-    EXPECT_TRUE(read == std::string(bytes, 'a')) << bytes;
-    close(fds[0]);
-    close(fds[1]);
-  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const PipePages pages(kTextBytes);
+  const std::span<char> room = pages.room();
+  ASSERT_GE(room.size(), kTextBytes);
+  std::fill_n(room.data(), kTextBytes, 'a');
+  pages.hand(fds[1], std::string_view(room.data(), kTextBytes));
+  pages.letGo(kTextBytes);
+  EXPECT_TRUE(std::all_of(room.begin(), room.end(), [](char c) { return c == '\0'; }));
+  std::fill_n(room.data(), kTextBytes, 'b');
+  EXPECT_EQ(readUpTo(fds[0], kTextBytes), std::string(kTextBytes, 'a'));
+  close(fds[0]);
+  close(fds[1]);
 }
 
 // What will not take pages is written, with write's own verdict.
