@@ -8,26 +8,20 @@
 #include "core/io/list_writer.h"
 #include "core/io/output_text.h"
 #include "core/io/parallel_writer.h"
+#include "core/io/part_writes.h"
 #include "core/order/written_order.h"
-#include "pivotcat/part_writes.h"
 #include "pivotcat/pass_rules.h"
 
 namespace catorder {
 
-// What a thread holds for its parts: a room to sort a bucket in, the values of a part, and two
-// buffers for their text, one of which may wait to be written while the other is filled.
+// What a thread holds for its parts besides their text's buffers (which the writes hold): a room
+// to sort a bucket in, and the values of a part.
 struct BucketWriter::Worker {
-  Worker(std::size_t largestBucket, std::size_t partValues, std::size_t bytes)
+  Worker(std::size_t largestBucket, std::size_t partValues)
       : room(std::max<std::size_t>(largestBucket, 1)),
-        values(std::make_unique_for_overwrite<std::int32_t[]>(partValues)),
-        text{std::make_unique_for_overwrite<char[]>(bytes),
-             std::make_unique_for_overwrite<char[]>(bytes)},
-        textBytes(bytes) {}
+        values(std::make_unique_for_overwrite<std::int32_t[]>(partValues)) {}
   radix_sort_detail::Room room;
   std::unique_ptr<std::int32_t[]> values;
-  std::unique_ptr<char[]> text[2];
-  std::size_t textBytes;
-  std::size_t buffer = 0;  // the buffer that the next part fills
 };
 
 namespace {
@@ -61,21 +55,24 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
   const std::size_t threads = std::min(count, static_cast<std::size_t>(crew.threads()));
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) {
-    workers_.emplace_back(largest, std::max<std::size_t>(most, 1), most * kLongestValueText + 1);
+    workers_.emplace_back(largest, std::max<std::size_t>(most, 1));
   }
-  writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1));
+  writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1),
+                                         most * kLongestValueText + 1);
   work_ = [this](std::size_t part, int worker) {
-    writePart(part, static_cast<std::size_t>(worker));
+    // Whatever stops a part stops the parts after it, which would otherwise wait for it.
+    try {
+      writePart(part, static_cast<std::size_t>(worker));
+    } catch (...) {
+      writes_->fail();
+      throw;
+    }
   };
 }
 
 BucketWriter::~BucketWriter() = default;
 
-void BucketWriter::writePart(std::size_t part, std::size_t w) {
-  Worker& worker = workers_[w];
-  const std::size_t buffer = worker.buffer;
-  if (!writes_->take(w, buffer)) return;
-  worker.buffer ^= 1;
+std::size_t BucketWriter::sortPart(std::size_t part, Worker& worker) const {
   std::size_t at = 0;
   const radix_sort_detail::Room& room = worker.room;
   for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) {
@@ -87,6 +84,15 @@ void BucketWriter::writePart(std::size_t part, std::size_t w) {
     }
     at += size;
   }
+  return at;
+}
+
+void BucketWriter::writePart(std::size_t part, std::size_t w) {
+  // Sorted before the buffer is taken: a thread whose two texts are still to go out sorts
+  // meanwhile.
+  const std::size_t size = sortPart(part, workers_[w]);
+  const std::span<char> buffer = writes_->take(w);
+  if (buffer.empty()) return;
   // One pointer, so that the hand-on fits std::function without an allocation.
   struct Out {
     PartWrites* writes;
@@ -94,17 +100,14 @@ void BucketWriter::writePart(std::size_t part, std::size_t w) {
     std::size_t worker;
     bool stopped;
   } out{writes_.get(), part, w, false};
-  TextBuffer text(std::span(worker.text[buffer].get(), worker.textBytes),
-                  [o = &out](std::string_view piece) {
-                    o->stopped = o->stopped || !o->writes->writeInTurn(o->part, o->worker, piece);
-                  });
+  TextBuffer text(buffer, [o = &out](std::string_view piece) {
+    o->stopped = o->stopped || !o->writes->writeInTurn(o->part, o->worker, piece);
+  });
   const std::size_t parts = parts_.size() - 1;
-  char* const end =
-      layOutValues(text, text.begin(), std::span<const std::int32_t>(worker.values.get(), at),
-                   rules_, {.first = part == 0, .last = part + 1 == parts});
-  if (!out.stopped) {
-    writes_->handIn(part, w, buffer, std::string_view(text.begin(), end));
-  }
+  char* const end = layOutValues(text, text.begin(),
+                                 std::span<const std::int32_t>(workers_[w].values.get(), size),
+                                 rules_, {.first = part == 0, .last = part + 1 == parts});
+  if (!out.stopped) writes_->handIn(part, w, std::string_view(text.begin(), end));
 }
 
 void BucketWriter::write() {

@@ -17,9 +17,11 @@ class PartWrites;
 
 // Sorts the buckets of a BucketBlocks and writes their values to fd in written order, as
 // writeValues would write the list sorted by radixSort, on the crew's threads. The buckets are
-// cut into parts of some thousand values, whole buckets each; a thread takes the next part,
-// sorts its buckets in cache, lays out their text and writes it in its turn, so that the sorting
-// of later parts goes on while earlier ones are written and no stage waits for all threads.
+// cut into parts of some thousand values, whole buckets each (into a pipe, enough for a pipe's
+// worth of text); a thread takes the next part, sorts its buckets in cache, lays out their text
+// and hands it in, to be written in its turn by whichever thread finds it next in line
+// (core/io/part_writes.h), so that the sorting of later parts goes on while earlier ones are
+// written and no stage waits for all threads.
 class BucketWriter {
  public:
   // Takes all the memory that the writing needs, so that nothing is written when it is not
@@ -37,6 +39,8 @@ class BucketWriter {
 
  private:
   struct Worker;
+  // Sorts part's buckets into worker's values; returns how many.
+  std::size_t sortPart(std::size_t part, Worker& worker) const;
   void writePart(std::size_t part, std::size_t worker);
 
   const BucketBlocks& blocks_;

@@ -16,7 +16,8 @@
 //   FAULT_RESIZE      with FAULT_CALL=read: the k-th read does not fail, but first cuts the
 //                     regular file that it reads to this many bytes, as another process might
 //   FAULT_APPEND      the same, but adds this text to the end of the file
-// read counts read, pread and pread64.
+// read counts read, pread and pread64; write counts write and vmsplice, which writes a pipe by
+// handing it pages.
 // Only calls made while main runs are counted: the loader's, the C library's and the static
 // constructors' own calls before main would make the count depend on the system, and a
 // failure there is no fault of the program's. main is reached by wrapping __libc_start_main,
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -109,6 +111,7 @@ Function* next(const char* name) {
 using Read = ssize_t(int, void*, std::size_t);
 using PositionedRead = ssize_t(int, void*, std::size_t, off_t);
 using Write = ssize_t(int, const void*, std::size_t);
+using VmSplice = ssize_t(int, const iovec*, std::size_t, unsigned);
 using Open = int(const char*, int, ...);
 using OpenAt = int(int, const char*, int, ...);
 using Poll = int(pollfd*, nfds_t, int);
@@ -123,6 +126,7 @@ struct Next {
   PositionedRead* pread = nullptr;
   PositionedRead* pread64 = nullptr;
   Write* write = nullptr;
+  VmSplice* vmsplice = nullptr;
   Open* open = nullptr;
   Open* open64 = nullptr;
   OpenAt* openat = nullptr;
@@ -137,6 +141,7 @@ void lookUp() {
   real.pread = next<PositionedRead>("pread");
   real.pread64 = next<PositionedRead>("pread64");
   real.write = next<Write>("write");
+  real.vmsplice = next<VmSplice>("vmsplice");
   real.open = next<Open>("open");
   real.open64 = next<Open>("open64");
   real.openat = next<OpenAt>("openat");
@@ -336,6 +341,20 @@ ssize_t write(int fd, const void* data, std::size_t size) {
     return -1;
   }
   const ssize_t put = functions().write(fd, data, size);
+  if (fd == STDOUT_FILENO && put > 0) outputWritten.store(true);
+  return put;
+}
+
+ssize_t vmsplice(int fd, const iovec* pieces, std::size_t count, unsigned flags) {
+  if (refuseNow()) {
+    errno = EAGAIN;
+    return -1;
+  }
+  if (failsNow(Kind::kWrite)) {
+    errno = settings.error;
+    return -1;
+  }
+  const ssize_t put = functions().vmsplice(fd, pieces, count, flags);
   if (fd == STDOUT_FILENO && put > 0) outputWritten.store(true);
   return put;
 }

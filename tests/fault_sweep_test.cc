@@ -343,6 +343,37 @@ INSTANTIATE_TEST_SUITE_P(FormerBugs, Sweep, ::testing::ValuesIn(kFormerBugs),
                                   std::get<1>(param.param).call;
                          });
 
+// Into a pipe, which the threads' writers write by handing it pages (vmsplice, counted as a
+// write): from the file in one pass, and from a pipe the usual way (read, sorted, written on
+// threads).
+Launch intoAPipe(Launch launch) {
+  launch.stdoutMode = Launch::Stdout::kPipe;
+  return launch;
+}
+
+// Long enough for two writing threads (8 MiB of text), short enough to feed in pieces quickly.
+std::string twoWritersList() { return randomCountedList(1'000'000, 49); }
+
+const Fault kWrite = {"write", {"ENOSPC", "EINTR", "EAGAIN"}};
+const std::tuple<SweepCase, Fault> kIntoAPipe[] = {
+    {{"PivotcatOnThreadsIntoAPipe", kPivotcat, intoAPipe(launchOf({"--threads=4"}, "")), true,
+      nullptr, true},
+     kWrite},
+    {{"PivotcatFromAPipeIntoAPipe", kPivotcat, intoAPipe([] {
+        Launch launch = launchOf({"--threads=4", "--separator=,"}, "");
+        launch.stdinMode = Launch::Stdin::kPieces;
+        return launch;
+      }()),
+      true, twoWritersList},
+     kWrite},
+};
+
+INSTANTIATE_TEST_SUITE_P(IntoAPipe, Sweep, ::testing::ValuesIn(kIntoAPipe),
+                         [](const ::testing::TestParamInfo<Sweep::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).call;
+                         });
+
 // Files that another process cuts short or extends while a program reads them: the shim
 // changes the file at the k-th read (read or pread) instead of failing it, for every k (in steps
 // of a quarter past the first few) until a run reads fewer times. Each run must end with the

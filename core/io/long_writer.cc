@@ -10,7 +10,7 @@
 
 #include "core/io/fd_io.h"
 #include "core/io/output_text.h"
-#include "core/io/write_turns.h"
+#include "core/io/part_writes.h"
 
 namespace catorder {
 namespace {
@@ -64,21 +64,23 @@ struct LongText {
   }
 };
 
-// Lays out one part in buffer and writes it in its turn; false when an earlier part failed.
-bool writePart(int fd, const LongList& list, const WriteRules& rules, std::size_t part,
-               std::size_t partValues, std::span<char> buffer, WriteTurns& turns) {
+// Lays out one part in a buffer of the writes' and hands it in, to go out in its turn; nothing of
+// it is written when an earlier part failed.
+void writePart(const LongList& list, const WriteRules& rules, std::size_t part,
+               std::size_t partValues, std::size_t worker, PartWrites& writes) {
+  const std::span<char> buffer = writes.take(worker);
+  if (buffer.empty()) return;
   const std::span<const LongValue> values = list.values();
   const std::size_t parts = (values.size() + partValues - 1) / partValues;
   const std::size_t first = part * partValues;
   bool stopped = false;
   TextBuffer out(buffer, [&](std::string_view text) {
-    stopped = stopped || !turns.await(part);
-    if (!stopped) writeAll(fd, text);
+    stopped = stopped || !writes.writeInTurn(part, worker, text);
   });
-  out.handOn(layOut(out, out.begin(),
-                    values.subspan(first, std::min(partValues, values.size() - first)),
-                    LongText{list}, rules, {.first = part == 0, .last = part + 1 == parts}));
-  return !stopped;
+  char* const end =
+      layOut(out, out.begin(), values.subspan(first, std::min(partValues, values.size() - first)),
+             LongText{list}, rules, {.first = part == 0, .last = part + 1 == parts});
+  if (!stopped) writes.handIn(part, worker, std::string_view(out.begin(), end));
 }
 
 }  // namespace
@@ -95,24 +97,17 @@ void writeLongValuesInParallel(int fd, const LongList& list, const WriteRules& r
     return;
   }
   const auto workers = static_cast<std::size_t>(std::min(crew.threads(), kMostWriteThreads));
-  std::vector<std::unique_ptr<char[]>> buffers(workers);
-  WriteTurns turns(workers);
+  PartWrites writes(fd, parts, workers, kPartBufferSize);
   crew.forEachPart(
       parts,
       [&](std::size_t part, int worker) {
         // Whatever stops a part stops the parts after it, which would otherwise wait for it.
         try {
-          auto& buffer = buffers[static_cast<std::size_t>(worker)];
-          if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kPartBufferSize);
-          if (!writePart(fd, list, rules, part, partValues,
-                         std::span(buffer.get(), kPartBufferSize), turns)) {
-            return;
-          }
+          writePart(list, rules, part, partValues, static_cast<std::size_t>(worker), writes);
         } catch (...) {
-          turns.fail();
+          writes.fail();
           throw;
         }
-        turns.pass(part);
       },
       static_cast<int>(workers));
 }

@@ -21,10 +21,11 @@ void writeLongValues(int fd, const LongList& list, const WriteRules& rules = {})
 inline constexpr std::size_t kMinParallelLongWriteValues = std::size_t{1} << 18;
 
 // The same bytes as writeLongValues, laid out on the crew's threads in parts of partValues values,
-// each in a buffer of its own and written as soon as the part before it has been (a part longer
-// than its buffer writes each full buffer in its turn), so at most one buffer a thread is held.
-// When a write fails, nothing after it is written.
-// Throws Failure("write error: <reason>").
+// each in one of two buffers a thread and written as soon as the part before it has been, by
+// whichever thread finds it next in line (core/io/part_writes.h; a part longer than its buffer
+// writes each full buffer in its turn). When a write fails, nothing after it is written.
+// Throws Failure("write error: <reason>"), and std::bad_alloc, before anything is written, when
+// the buffers cannot be had.
 // REQUIRES: partValues >= 1.
 void writeLongValuesInParallel(int fd, const LongList& list, const WriteRules& rules, Crew& crew,
                                std::size_t partValues);

@@ -2,7 +2,6 @@
 #include "core/io/parallel_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 #include <optional>
@@ -11,7 +10,7 @@
 
 #include "core/io/fd_io.h"
 #include "core/io/list_writer.h"
-#include "core/io/write_turns.h"
+#include "core/io/part_writes.h"
 
 namespace catorder {
 namespace {
@@ -137,32 +136,30 @@ Parts cutIntoParts(int fd, const ValueSource& source, const WriteRules& rules) {
   return parts;
 }
 
-// A thread that cannot have its buffer writes through this much room on its stack.
-constexpr std::size_t kFallbackBufferSize = 4096;
-
-// Lays out one part of the values in buffer and writes it out in its turn: the part's text when
-// it is done, or, when the rules' texts overfill the buffer, each full buffer from the first.
-// Returns false when an earlier part failed: nothing of this one may then be written. room: as
+// Lays out one part of the values in a buffer of the writes' and hands it in, to go out in its
+// turn: the part's text when it is done, or, when the rules' texts overfill the buffer, each full
+// buffer from the first as well. Nothing of it is written when an earlier part failed. room: as
 // ValueSource::values asks, for kRoomValues values.
-bool writePart(int fd, const ValueSource& source, const WriteRules& rules, const Parts& parts,
-               std::size_t part, char* buffer, std::int32_t* room, WriteTurns& turns) {
+void writePart(const ValueSource& source, const WriteRules& rules, const Parts& parts,
+               std::size_t part, std::size_t worker, std::int32_t* room, PartWrites& writes) {
+  const std::span<char> buffer = writes.take(worker);
+  if (buffer.empty()) return;
   const std::size_t first = part * parts.values;
   // What the hand-on needs, behind one pointer: a function object that small is kept in place, so
   // that a part allocates nothing. An allocation that failed in one part while the parts before
   // it were writing would end the run after the fault, with output.
   struct InTurn {
-    int fd;
+    PartWrites& writes;
     std::size_t part;
-    WriteTurns& turns;
+    std::size_t worker;
     bool stopped = false;
-  } inTurn{fd, part, turns};
-  TextBuffer out(std::span(buffer, parts.bufferSize), [&inTurn](std::string_view text) {
-    inTurn.stopped = inTurn.stopped || !inTurn.turns.await(inTurn.part);
-    if (!inTurn.stopped) writeAll(inTurn.fd, text);
+  } inTurn{writes, part, worker};
+  TextBuffer out(buffer, [&inTurn](std::string_view text) {
+    inTurn.stopped = inTurn.stopped || !inTurn.writes.writeInTurn(inTurn.part, inTurn.worker, text);
   });
-  out.handOn(layOutRun(out, out.begin(), source, first,
-                       std::min(parts.values, source.size() - first), room, rules));
-  return !inTurn.stopped;
+  char* const end = layOutRun(out, out.begin(), source, first,
+                              std::min(parts.values, source.size() - first), room, rules);
+  if (!inTurn.stopped) writes.handIn(part, worker, std::string_view(out.begin(), end));
 }
 
 void writeFromSource(int fd, const ValueSource& source, const WriteRules& rules, Crew& crew) {
@@ -173,51 +170,36 @@ void writeFromSource(int fd, const ValueSource& source, const WriteRules& rules,
   const Parts parts = cutIntoParts(fd, source, rules);
   const std::size_t workers =
       std::min({parts.count, static_cast<std::size_t>(crew.threads()), kMostWriteThreads});
-  // What the threads share, and the rooms that a made list's parts are made in; without the
-  // memory for them, one thread writes, as it would alone.
-  std::vector<std::unique_ptr<char[]>> buffers;
+  // The writes, with two buffers a thread, and the rooms that a made list's parts are made in;
+  // without the memory for them, one thread writes, as it would alone.
   std::vector<std::unique_ptr<std::int32_t[]>> rooms;
-  std::optional<WriteTurns> shared;
+  std::optional<PartWrites> shared;
   try {
-    buffers.resize(workers);
     if (source.made()) {
       rooms.resize(workers);
       for (auto& room : rooms) {
         room = std::make_unique_for_overwrite<std::int32_t[]>(ValueSource::kRoomValues);
       }
     }
-    shared.emplace(workers);
+    shared.emplace(fd, parts.count, workers, parts.bufferSize);
   } catch (const std::bad_alloc&) {
     rooms.clear();
     writeOnOneThread(fd, source, rules);
     return;
   }
-  WriteTurns& turns = *shared;
+  PartWrites& writes = *shared;
   crew.forEachPart(
       parts.count,
       [&](std::size_t part, int worker) {
+        const auto w = static_cast<std::size_t>(worker);
         // Whatever stops a part stops the parts after it, which would otherwise wait for it.
         try {
-          auto& buffer = buffers[static_cast<std::size_t>(worker)];
-          std::int32_t* const room =
-              rooms.empty() ? nullptr : rooms[static_cast<std::size_t>(worker)].get();
-          // Made by the thread that fills it, so that its pages are first touched there.
-          if (!buffer) buffer.reset(new (std::nothrow) char[parts.bufferSize]);
-          if (buffer) {
-            if (!writePart(fd, source, rules, parts, part, buffer.get(), room, turns)) return;
-          } else {
-            // No memory for this thread's buffer: its part goes out in small pieces, all in its
-            // turn, and the other threads go on as they were.
-            std::array<char, kFallbackBufferSize> small;
-            Parts inPieces = parts;
-            inPieces.bufferSize = small.size();
-            if (!writePart(fd, source, rules, inPieces, part, small.data(), room, turns)) return;
-          }
+          writePart(source, rules, parts, part, w, rooms.empty() ? nullptr : rooms[w].get(),
+                    writes);
         } catch (...) {
-          turns.fail();
+          writes.fail();
           throw;
         }
-        turns.pass(part);
       },
       static_cast<int>(workers));
 }
@@ -246,9 +228,9 @@ void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const Wr
     writeValues(fd, values, rules);
     return;
   }
-  // Helpers only as far as their buffers' memory is there besides them.
+  // Helpers only as far as their two buffers' memory is there besides them.
   Crew crew(static_cast<int>(helpers),
-            helpers * (kValuesPerWritePart * kLongestValueText + rules.separator.size()));
+            2 * helpers * (kValuesPerWritePart * kLongestValueText + rules.separator.size()));
   writeValuesInParallel(fd, values, rules, crew);
 }
 

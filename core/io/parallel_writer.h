@@ -23,10 +23,11 @@ inline constexpr std::size_t kMinParallelWriteValues = std::size_t{1} << 18;
 
 // Writes the same bytes as writeValues (core/io/list_writer.h): the values in decimal, with the
 // rules' texts among them. The crew's threads lay out parts of kValuesPerWritePart values each in
-// buffers of their own, and each part is written as soon as the one before it has been, so at
-// most one buffer a thread is held (a part whose separators overfill its buffer writes each full
-// buffer in its turn). A crew of one thread writes from the calling thread. When a write fails,
-// nothing after it is written.
+// two buffers a thread, and each part is written as soon as the one before it has been, by
+// whichever thread finds it next in line (core/io/part_writes.h), so no thread waits to be woken
+// for its turn and into a pipe the text is handed over rather than copied (a part whose
+// separators overfill its buffer writes each full buffer in its turn). A crew of one thread
+// writes from the calling thread. When a write fails, nothing after it is written.
 // Throws Failure("write error: <reason>").
 void writeValuesInParallel(int fd, std::span<const std::int32_t> values, const WriteRules& rules,
                            Crew& crew);
@@ -46,7 +47,7 @@ using MakeValues = std::function<void(std::size_t from, std::size_t size, std::i
 // gives, none with a text longer than longestText bytes: each thread makes its part's values a
 // piece at a time in a room of its own and lays out their text, so that the list is never held.
 // Since the text's length is bounded, a part is as long as fits a buffer of some hundreds of KiB,
-// and the parts' turns to write, which can cost a thread's waking each, are few. A shorter list,
+// and the parts are few. A shorter list,
 // or a crew of one thread, is made and written a piece at a time by the calling thread. Throws
 // Failure("write error: <reason>"), and std::bad_alloc, before anything is written, when not even
 // one thread's buffers can be had.

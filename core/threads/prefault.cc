@@ -50,6 +50,11 @@ void populate([[maybe_unused]] std::uintptr_t from, [[maybe_unused]] std::uintpt
 
 }  // namespace
 
+void prefault(void* address, std::size_t bytes) {
+  const Pages whole = wholePages(address, bytes);
+  if (!whole.empty()) populate(whole.first, whole.end);
+}
+
 void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   if (bytes < kMinHugePageBytes) return;

@@ -21,6 +21,10 @@ namespace catorder {
 // that filling them takes one fault for hundreds of pages; for less than 4 MiB it does nothing.
 void adviseHugePages(void* address, std::size_t bytes);
 
+// Maps the whole pages of the `bytes` bytes at `address` on the calling thread, in one call rather
+// than a fault a page: about half the cost of faulting them one by one as they are written.
+void prefault(void* address, std::size_t bytes);
+
 // Maps the pages of the `bytes` bytes at `address`, split among the crew's threads.
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);
 

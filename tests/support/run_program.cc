@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace catorder::testing {
 namespace {
@@ -134,8 +135,10 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
   } else if (fedByTheTest(launch.stdinMode) && pipe(stdinPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader ||
-      launch.stdoutMode == Launch::Stdout::kSlowPipe) {
+  const bool piped = launch.stdoutMode == Launch::Stdout::kPipeWithoutReader ||
+                     launch.stdoutMode == Launch::Stdout::kSlowPipe ||
+                     launch.stdoutMode == Launch::Stdout::kPipe;
+  if (piped) {
     if (pipe(stdoutPipe) != 0) throw std::runtime_error("pipe failed");
   }
   if (launch.stdoutMode == Launch::Stdout::kPipeWithoutReader) {
@@ -182,6 +185,7 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
         break;
       case Launch::Stdout::kPipeWithoutReader:
       case Launch::Stdout::kSlowPipe:
+      case Launch::Stdout::kPipe:
         dup2(stdoutPipe[1], STDOUT_FILENO);
         if (stdoutPipe[0] >= 0) close(stdoutPipe[0]);
         close(stdoutPipe[1]);
@@ -219,16 +223,17 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     feeder = std::thread(feed, stdinPipe[1], std::cref(launch.input), launch.stdinMode);
   }
   if (stdoutPipe[1] >= 0) close(stdoutPipe[1]);
-  std::string piped;
+  std::string read;
   if (stdoutPipe[0] >= 0) {
-    char buf[4096];
-    for (ssize_t got; (got = read(stdoutPipe[0], buf, sizeof buf)) != 0;) {
+    const bool slow = launch.stdoutMode == Launch::Stdout::kSlowPipe;
+    std::vector<char> buf(slow ? 4096 : 128 * 1024);
+    for (ssize_t got; (got = ::read(stdoutPipe[0], buf.data(), buf.size())) != 0;) {
       if (got < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error("read failed");
       }
-      piped.append(buf, static_cast<std::size_t>(got));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      read.append(buf.data(), static_cast<std::size_t>(got));
+      if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     close(stdoutPipe[0]);
   }
@@ -243,7 +248,8 @@ Outcome runProgram(const std::string& path, const Launch& launch) {
     outcome.stdinOffset = lseek(input.fd(), 0, SEEK_CUR);
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = launch.stdoutMode == Launch::Stdout::kSlowPipe ? piped : out.contents();
+  outcome.out =
+      piped && launch.stdoutMode != Launch::Stdout::kPipeWithoutReader ? read : out.contents();
   outcome.err = err.contents();
   return outcome;
 }

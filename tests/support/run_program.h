@@ -15,8 +15,9 @@ struct Launch {
   // a socket fed the input, whose other end then goes away with bytes unread, so that a read
   // after the input fails with "Connection reset by peer".
   enum class Stdin { kText, kTrickle, kPieces, kPipe, kResetSocket, kDirectory, kClosed };
-  // kSlowPipe: a pipe that the test reads a little at a time, with pauses.
-  enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader, kSlowPipe };
+  // kSlowPipe: a pipe that the test reads a little at a time, with pauses; kPipe: one that it
+  // reads as fast as it can.
+  enum class Stdout { kCapture, kDevFull, kClosed, kPipeWithoutReader, kSlowPipe, kPipe };
 
   std::vector<std::string> args;
   std::string input;  // the standard input for kText, kTrickle, kPieces, kPipe, kResetSocket

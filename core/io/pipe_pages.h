@@ -1,0 +1,48 @@
+// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
+#ifndef CATORDER_CORE_IO_PIPE_PAGES_H_
+#define CATORDER_CORE_IO_PIPE_PAGES_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace catorder {
+
+// Text that goes into a pipe without being copied: the pipe is given the pages that hold it
+// (vmsplice), and the process then lets go of them, so that the pages are never written again,
+// whoever holds them next (the reading program, or another pipe that a splice moved them to).
+// A copy into a pipe is made under the pipe's lock, which the reader waits for: handing pages
+// over leaves the reader alone on the lock and halves what a pipe's worth of text costs.
+//
+// The pages: an anonymous mapping of whole pages of its own, no other object's memory beside.
+class PipePages {
+ public:
+  // At least `bytes` bytes, rounded up to whole pages. Throws std::bad_alloc.
+  explicit PipePages(std::size_t bytes);
+  PipePages(PipePages&& other) noexcept;
+  PipePages& operator=(PipePages&&) = delete;
+  PipePages(const PipePages&) = delete;
+  PipePages& operator=(const PipePages&) = delete;
+  ~PipePages();
+
+  [[nodiscard]] std::span<char> room() const { return {data_, size_}; }
+
+  // Hands the text, which begins at room().data(), to the pipe fd, as writeAll (core/io/fd_io.h)
+  // would write it. Where the system will not hand pages over, the rest of the text is written by
+  // writeAll, whose verdict stands. The room must not be written again before letGo(text.size()).
+  // Throws Failure("write error: <reason>").
+  void hand(int fd, std::string_view text) const;
+  // Lets go of the pages that hold the first `bytes` bytes of the room: the room reads as zeros
+  // there afterwards, on fresh pages (mapped at once), and may be written again. Apart from hand(),
+  // so that the thread that fills the room pays for it, not the one whose writes all others wait
+  // for. Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
+  void letGo(std::size_t bytes) const;
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace catorder
+
+#endif  // CATORDER_CORE_IO_PIPE_PAGES_H_
