@@ -188,8 +188,9 @@ void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
 // when the range needed none and is sorted already.
 bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts,
             const std::optional<KeyRange>& known = std::nullopt) {
+  // The range read only where it is not known: value_or would read it whatever it is given.
   const int shift =
-      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : known.value_or(keyRangeOf(v)), less);
+      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : (known ? *known : keyRangeOf(v)), less);
   if (shift < 0) return false;
   countBuckets(v, shift, counts);
   permute(v, shift, counts);
