@@ -81,6 +81,8 @@ bool tieShows(std::span<const LongValue> v) {
 // 99), whose order shows between separators: so the keys alone sort the range, and only where
 // such a tie turns up does std::sort sort it again from the order it came in.
 void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
+  // Sorted already (and an empty range's values may be no array to copy from).
+  if (v.size() < 2) return;
   // Room for the range as it came, not cleared first (values are cleared when made): a range
   // takes a few hundred bytes of it, and the sort meets tens of thousands of ranges.
   struct alignas(LongValue) Room {
