@@ -121,5 +121,20 @@ TEST(ChunkIntegers, TakeWhatTheWordPathTakesItemByItem) {
   }
 }
 
+// A run stops at the first byte that is no digit, whatever lies after it: the bytes just
+// below '0' and above '9', bytes with the top bit set, and NUL; 32 digits fill the look.
+TEST(DigitRun, CountsTheLeadingDigits) {
+  for (const char stop : {'/', ':', ' ', '-', '\0', '\x80', '\xb0', '\xff'}) {
+    for (std::size_t digits = 0; digits <= kDigitRunBytes; ++digits) {
+      std::string bytes;
+      for (std::size_t i = 0; i < digits; ++i) bytes += static_cast<char>('0' + (i * 7 + 3) % 10);
+      bytes += stop;
+      bytes += std::string(2 * kDigitRunBytes, '5');
+      EXPECT_EQ(digitRun(bytes.data()), static_cast<int>(digits))
+          << digits << " digits, then byte " << static_cast<int>(stop);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catorder

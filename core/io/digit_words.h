@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace catorder {
 
 // The common item, a sign and at most ten digits, is read eight bytes at a time (little-endian
@@ -36,6 +40,34 @@ inline int leadingDigits(std::uint64_t values) {
   // The top bit of a byte is set where its value is 10 or more; no byte carries into the next.
   const std::uint64_t over = ((values & (kEachByte * 0x7f)) + kEachByte * (0x80 - 10)) | values;
   return std::countr_zero(over & (kEachByte * 0x80)) / 8;
+}
+
+// How many bytes a digitRun looks at in one step.
+inline constexpr std::size_t kDigitRunBytes = 32;
+
+// How many of the kDigitRunBytes bytes from `bytes` on, from the first, are digits: all of them
+// at once where the processor has SSE2, so that a value's end is found without a chain of word
+// after word, each waiting on the one before. REQUIRES: kDigitRunBytes bytes readable.
+inline int digitRun(const char* bytes) {
+#if defined(__SSE2__)
+  // A byte is a digit when it minus '0', as an unsigned byte, is at most 9.
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto digitBits = [&](const char* at) {
+    const __m128i values =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    const __m128i over = _mm_subs_epu8(values, nine);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+  };
+  const std::uint32_t digits = digitBits(bytes) | digitBits(bytes + 16) << 16;
+  return std::countr_one(digits);
+#else
+  int run = 0;
+  for (int word = 8; word == 8 && run < static_cast<int>(kDigitRunBytes); run += word) {
+    word = leadingDigits(digitValues(loadWord(bytes + run)));
+  }
+  return run;
+#endif
 }
 
 // The number that eight digit values spell, the first byte the most significant.

@@ -16,7 +16,7 @@ using Kind = LongInputError::Kind;
 
 // Past a block's bytes: a byte that is no digit, then room for the fast path's loads beyond it.
 constexpr std::size_t kBlockPadding = 64;
-static_assert(kBlockPadding >= 1 + LongList::kAddReadBytes && kBlockPadding >= 1 + 8);
+static_assert(kBlockPadding >= 1 + LongList::kAddReadBytes && kBlockPadding >= kDigitRunBytes);
 static_assert(kReadBlockSize <= kMaxLongDigits);
 
 // The input block by block. Digits are taken a run at a time, straight from the block.
@@ -53,7 +53,7 @@ class Input {
   }
 
   // Skips whitespace and adds the next item to list when it is a plain value that ends within
-  // the block: a sign, digits, and a byte that is no digit. Its digits are taken eight bytes at a
+  // the block: a sign, digits, and a byte that is no digit. Its digits are taken 32 bytes at a
   // time and the list copies them in fixed sizes, which the block's padding makes room for.
   // False for anything else, the whitespace taken and nothing more, for the byte-by-byte scan.
   bool takePlainValue(LongList& list) {
@@ -66,7 +66,8 @@ class Input {
     if (!isDigit(*at)) return false;
     while (*at == '0') ++at;
     const char* const digits = at;
-    for (int run = 8; run == 8; at += run) run = leadingDigits(digitValues(loadWord(at)));
+    constexpr int kWholeRun = static_cast<int>(kDigitRunBytes);
+    for (int run = kWholeRun; run == kWholeRun; at += run) run = digitRun(at);
     // The byte after the block stops every run: one that reaches it may go on in the next block.
     if (at == end_) return false;
     list.addValue(digits, static_cast<std::size_t>(at - digits), negative);

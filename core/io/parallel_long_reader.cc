@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 #include "core/io/long_reader.h"
 #include "core/io/plain_items.h"
@@ -50,6 +51,13 @@ BlockScan scanItems(const char* base, std::size_t at, std::size_t end, std::size
     const std::size_t digits = at;
     while (at != end && base[at] == '0') ++at;
     const std::size_t significant = at;
+    // 32 bytes at a time while they lie within the block, which ends just after whitespace
+    // unless it ends the input; the last few bytes one at a time.
+    while (end - at >= kDigitRunBytes) {
+      const int run = digitRun(base + at);
+      at += static_cast<std::size_t>(run);
+      if (run < static_cast<int>(kDigitRunBytes)) break;
+    }
     while (at != end && isDigit(base[at])) ++at;
     if (at == digits || (at != end && !isSpace(base[at])) || at - significant > kMaxLongDigits) {
       scan.irregular = true;

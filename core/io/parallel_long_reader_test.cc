@@ -105,6 +105,11 @@ TEST(ReadLongValuesInParallel, AgreesWithOneThreadOnShortInputs) {
       "2 1 " + tooLong + " 3",
       "1 " + std::string(kMaxLongDigits + 5, '0') + "7",
       std::string(5000, ' ') + "2 1 2",
+      // Digits in runs of 32 and past them, ended by the input, a sign or a byte of no item.
+      "1 " + std::string(64, '7'),
+      "2 " + std::string(33, '8') + "-5",
+      "2 1 " + std::string(40, '9') + "x",
+      "2 " + std::string(31, '6') + " " + std::string(32, '5') + "\n",
   };
   for (const std::string& text : cases)
     expectSameAsOneThread("'" + text.substr(0, 40) + "'", text, {1, 5, 1000});

@@ -44,6 +44,9 @@ static_assert(2 * LongLess::kKeyDecides <= kKeyDigits + 1 &&
 // repeated forever, and a + b == b + a exactly when the two agree on their first
 // p + q - gcd(p, q) digits, so this is the order's full rule.
 int compareJoined(const char* a, std::size_t p, const char* b, std::size_t q) {
+  // Of equal lengths, a + b and b + a first differ where a and b do, and not at all when a and b
+  // are the same: one comparison, where lists of many copies of a few values meet most pairs.
+  if (p == q) return std::memcmp(a, b, p);
   if (p > q) return -compareJoined(b, q, a, p);
   // p <= q. a + b is a[0, p) b[0, q - p) b[q - p, q); b + a is b[0, p) b[p, q) a[0, p).
   if (const int c = std::memcmp(a, b, p); c != 0) return c;

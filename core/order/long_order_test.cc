@@ -60,6 +60,9 @@ TEST(LongLess, OrdersPairs) {
       {"121212121212121212", "12121212121212121213", First::kB},
       {"12", "12121212121212121212121", First::kA},
       {"555555555555555555", "5555555555555555555555555556", First::kB},
+      // Of one length: the texts alone decide, and copies are equivalent.
+      {"12345678901234567891", "12345678901234567890", First::kA},
+      {"12345678901234567890", "12345678901234567890", First::kEither},
       // Negative values: nearest zero first.
       {"-1", "-2", First::kA},
       {"-9", "-10", First::kA},

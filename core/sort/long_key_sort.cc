@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -50,8 +51,10 @@ void sortByKey(std::span<LongValue> v, std::span<const LongValue> from) {
   const auto slotOf = [&](const LongValue& value) {
     return static_cast<std::size_t>((writtenLongKey(value) - low) >> shift);
   };
-  std::array<std::uint8_t, kSmallRange + 1> starts{};
-  static_assert(kSmallRange <= 255);
+  // A size of whole words, which the compiler clears with a few stores rather than a string
+  // instruction that is slow to start.
+  std::array<std::uint8_t, 80> starts{};
+  static_assert(kSmallRange <= 255 && kSmallRange + 1 <= 80);
   for (const LongValue& value : from) ++starts[slotOf(value) + 1];
   const std::size_t slots = std::size_t{1} << bits;
   for (std::size_t slot = 1; slot < slots; ++slot) starts[slot] += starts[slot - 1];
@@ -78,11 +81,20 @@ bool tieShows(std::span<const LongValue> v) {
 // 99), whose order shows between separators: so the keys alone sort the range, and only where
 // such a tie turns up does std::sort sort it again from the order it came in.
 void sortSmallRange(std::span<LongValue> v, const LongLess& less) {
-  std::array<LongValue, kSmallRange> before;
-  std::copy(v.begin(), v.end(), before.begin());
-  sortByKey(v, std::span(before).first(v.size()));
+  // Sorted already (and an empty range's values may be no array to copy from).
+  if (v.size() < 2) return;
+  // Room for the range as it came, not cleared first (values are cleared when made): a range
+  // takes a few hundred bytes of it, and the sort meets tens of thousands of ranges.
+  struct alignas(LongValue) Room {
+    std::array<std::byte, sizeof(LongValue) * kSmallRange> bytes;
+  };
+  Room room;
+  std::memcpy(room.bytes.data(), v.data(), v.size_bytes());
+  const std::span<const LongValue> before(reinterpret_cast<const LongValue*>(room.bytes.data()),
+                                          v.size());
+  sortByKey(v, before);
   if (!tieShows(v)) return;
-  std::copy_n(before.begin(), v.size(), v.begin());
+  std::copy(before.begin(), before.end(), v.begin());
   std::sort(v.begin(), v.end(), Before{less});
 }
 
@@ -178,8 +190,9 @@ void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
 // when the range needed none and is sorted already.
 bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts,
             const std::optional<KeyRange>& known = std::nullopt) {
+  // The range read only where it is not known: value_or would read it whatever it is given.
   const int shift =
-      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : known.value_or(keyRangeOf(v)), less);
+      shiftFor(v, v.size() < kSmallRange ? KeyRange{} : (known ? *known : keyRangeOf(v)), less);
   if (shift < 0) return false;
   countBuckets(v, shift, counts);
   permute(v, shift, counts);
