@@ -70,6 +70,8 @@ TEST(RadixSort, TellsAListInOrderFromOneOutOfItByOnePair) {
       {9, 8, 7, 5, 50, 3, 30, 1, 10, 0, -2, -1, -30},
       {-30, -2, -1, 0, 10, 1, 30, 3, 50, 5, 7, 8, 9},
       {1000000000, 999999999, 2147483647, 1, -2147483647 - 1},
+      {2147483647, 1000000000, 999999999, 1, 0, -1, -2147483647 - 1},
+      {1000000000, 2147483647, 999999999, 1, 0, -1, -2147483647 - 1},
   };
   for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
     setDirection(direction);
