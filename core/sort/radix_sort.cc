@@ -1,6 +1,13 @@
 // core/sort: the sorts that cannot fail, for lists where every correct order writes the same text.
 #include "core/sort/radix_sort.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/order/concat_key.h"
+#include "core/order/order_key.h"
 #include "core/order/written_order.h"
 
 namespace catorder {
@@ -16,9 +23,55 @@ struct WrittenOrderForm {
   [[nodiscard]] std::int32_t value(std::uint64_t key) const { return valueOfWrittenOrderKey(key); }
 };
 
+// The values of one class with a value: those of its sign and, when it is not negative, of its
+// digit count, as unsigned integers from first on, below first + width.
+struct ValueClass {
+  std::uint32_t first;
+  std::uint32_t width;
+  [[nodiscard]] bool holds(std::int32_t value) const {
+    return static_cast<std::uint32_t>(value) - first < width;
+  }
+};
+
+ValueClass classOf(std::int32_t value) {
+  if (value < 0) return {0x80000000U, 0x80000000U};
+  const std::uint32_t digits = concat_key_detail::digitCount(static_cast<std::uint32_t>(value));
+  const std::uint64_t first = digits == 1 ? 0 : order_key_detail::kPow10[digits - 1];
+  const std::uint64_t end =
+      std::min<std::uint64_t>(order_key_detail::kPow10[digits], std::uint64_t{1} << 31);
+  return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)};
+}
+
+// Whether the values are in written order already, as a list that was sorted before is, told
+// mostly without their keys: two values of one class are in written order when their values
+// are in the direction's order (texts of equal length compare as the values do, and negative
+// values go by value). Only a pair of two classes makes their keys, so that a list in order
+// costs about two comparisons a value rather than two keys.
+bool inWrittenOrder(std::span<const std::int32_t> values) {
+  if (values.empty()) return true;
+  const bool smallestFirst = direction() == Direction::kSmallestFirst;
+  const WrittenOrderForm form;
+  ValueClass run = classOf(values[0]);
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const std::int32_t a = values[i - 1];
+    const std::int32_t b = values[i];
+    if (run.holds(b)) {
+      if (smallestFirst ? a > b : a < b) return false;
+      continue;
+    }
+    if (radix_sort_detail::rank<WrittenOrderForm::kTieBits>(form.key(b)) <
+        radix_sort_detail::rank<WrittenOrderForm::kTieBits>(form.key(a))) {
+      return false;
+    }
+    run = classOf(b);
+  }
+  return true;
+}
+
 }  // namespace
 
 void radixSort(std::span<std::int32_t> values, int threads) {
+  if (inWrittenOrder(values)) return;
   radixSortByKey(values, WrittenOrderForm{}, threads);
 }
 

@@ -226,11 +226,21 @@ void spread(const Item* from, Item* to, std::size_t count, Digit digit, const Ke
   });
 }
 
+// The largest key so far stays in a register: the next key is compared with it, not with the
+// place it was just stored to, so that a run of keys in order costs no wait on the store.
 template <int kTieBits>
 void insertionSort(std::uint64_t* keys, std::size_t count) {
+  if (count < 2) return;
+  std::uint64_t largest = keys[0];
   for (std::size_t i = 1; i < count; ++i) {
     const std::uint64_t key = keys[i];
-    std::size_t j = i;
+    if (rank<kTieBits>(key) >= rank<kTieBits>(largest)) {
+      largest = key;
+      continue;
+    }
+    // keys[i - 1] is the largest, which stays the largest after key goes before it.
+    std::size_t j = i - 1;
+    keys[i] = largest;
     for (; j > 0 && rank<kTieBits>(keys[j - 1]) > rank<kTieBits>(key); --j) keys[j] = keys[j - 1];
     keys[j] = key;
   }
@@ -246,23 +256,28 @@ void sortKeys(std::uint64_t* keys, std::uint64_t* spare, std::size_t count, cons
     insertionSort<kTieBits>(keys, count);
     return;
   }
-  std::uint64_t low = rank<kTieBits>(keys[0]);
-  std::uint64_t high = low;
-  for (std::size_t i = 1; i < count; ++i) {
-    low = std::min(low, rank<kTieBits>(keys[i]));
-    high = std::max(high, rank<kTieBits>(keys[i]));
-  }
-  if (low == high) return;
-  const Digit digit = nextDigit<kTieBits>(low, high, count);
+  // The bits where any two keys differ are those where some key differs from the first: an OR
+  // of XORs, with no chain of comparisons, where the lowest and highest rank took two.
+  std::uint64_t differing = 0;
+  for (std::size_t i = 1; i < count; ++i) differing |= keys[i] ^ keys[0];
+  differing >>= kTieBits;
+  if (differing == 0) return;
+  const Digit digit = nextDigit<kTieBits>(0, differing, count);
   std::uint32_t* const bounds = room.bounds(level);
   spread(
       keys, spare, count, digit, [](std::uint64_t key) { return key; }, bounds, room.next());
   std::memcpy(keys, spare, count * sizeof *keys);
   if (digit.shift == kTieBits) return;
+  std::uint32_t largest = 0;
   for (std::size_t b = 0; b < digit.buckets(); ++b) {
-    const std::size_t size = bounds[b + 1] - bounds[b];
-    if (size > kInsertionLimit / 2) {
-      sortKeys<kTieBits>(keys + bounds[b], spare + bounds[b], size, room, level + 1);
+    largest = std::max(largest, bounds[b + 1] - bounds[b]);
+  }
+  if (largest > kInsertionLimit / 2) {
+    for (std::size_t b = 0; b < digit.buckets(); ++b) {
+      const std::size_t size = bounds[b + 1] - bounds[b];
+      if (size > kInsertionLimit / 2) {
+        sortKeys<kTieBits>(keys + bounds[b], spare + bounds[b], size, room, level + 1);
+      }
     }
   }
   insertionSort<kTieBits>(keys, count);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/order/order_key.h"
+#include "core/order/written_order.h"
 #include "tests/support/arrangement.h"
 
 namespace catorder {
@@ -55,6 +56,33 @@ TEST(RadixSort, ArrangesEveryValueOfThirtyTwoBits) {
     EXPECT_TRUE(joinedText(radixSorted(values)) == arrangedByStrings(values))
         << "size " << values.size();
   }
+}
+
+// A list in written order is told mostly by its values, pair by pair: each list here is in
+// order in one direction, or out of it by one pair whose values alone would mislead (of one
+// sign and length, of two lengths, of two signs), and must come out arranged either way.
+TEST(RadixSort, TellsAListInOrderFromOneOutOfItByOnePair) {
+  const std::vector<std::vector<std::int32_t>> lists = {
+      {9, 8, 7, 5, 50, 3, 30, 1, 10, 0, -1, -2, -30},
+      {9, 7, 8, 5, 50, 3, 30, 1, 10, 0, -1, -2, -30},
+      {9, 8, 7, 50, 5, 3, 30, 1, 10, 0, -1, -2, -30},
+      {9, 8, 7, 5, 50, 3, 30, 1, 10, -1, 0, -2, -30},
+      {9, 8, 7, 5, 50, 3, 30, 1, 10, 0, -2, -1, -30},
+      {-30, -2, -1, 0, 10, 1, 30, 3, 50, 5, 7, 8, 9},
+      {1000000000, 999999999, 2147483647, 1, -2147483647 - 1},
+      {2147483647, 1000000000, 999999999, 1, 0, -1, -2147483647 - 1},
+      {1000000000, 2147483647, 999999999, 1, 0, -1, -2147483647 - 1},
+  };
+  for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
+    setDirection(direction);
+    const bool reverse = direction == Direction::kSmallestFirst;
+    for (const std::vector<std::int32_t>& values : lists) {
+      EXPECT_EQ(joinedText(radixSorted(values)),
+                arrangedByStrings(values, {.reverse = reverse, .separator = ""}))
+          << "reverse " << reverse << ", list starting " << values[0] << ", " << values[1];
+    }
+  }
+  setDirection(Direction::kLargestFirst);
 }
 
 TEST(RadixSort, ThreadsPutEveryValueWhereOneThreadDoes) {
