@@ -238,9 +238,14 @@ struct Wave {
 };
 
 // A pipeline group's passes: this many wavefronts one after another, so that the groups are
-// few and a group's wait for the one before, at the end of each, is rare beside its work.
+// few and a group's wait for the one before, at the end of each, is rare beside its work. Every
+// block goes from the core of one group to the next group's once, whatever the group's passes,
+// so the more passes a group, the fewer transfers a pass; 32-bit keys take twice the passes of
+// 64-bit ones, whose steps cost about twice as much, so that a group's block takes about as long
+// with either (on 10^5 values below 10^4 on 15 threads, 384 passes took some 5% less time and
+// CPU than 192; 768 no less than 384).
 template <class Key, KeyLanes kKind>
-inline constexpr std::size_t kGroupWaves = 192 / kPasses<Key, kKind>;
+inline constexpr std::size_t kGroupWaves = (sizeof(Key) == 4 ? 384 : 192) / kPasses<Key, kKind>;
 
 template <class Key, KeyLanes kKind>
 inline constexpr std::size_t kGroupPasses = kGroupWaves<Key, kKind>* kPasses<Key, kKind>;

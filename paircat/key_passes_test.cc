@@ -26,7 +26,7 @@ std::vector<Key> randomKeys(std::mt19937_64& random, std::size_t size) {
 }
 
 // The passes on integers leave them ascending, whatever the kind of lanes and the threads. Sizes
-// on both sides of every kind's wavefront (12 to 96 passes) and group (192), and of the
+// on both sides of every kind's wavefront (12 to 96 passes) and group (192 or 384), and of the
 // pipeline's threshold and blocks.
 template <class Key>
 void expectAscendingOnEveryKind(std::mt19937_64& random) {

@@ -32,13 +32,15 @@ constexpr std::uint32_t kStopped = std::numeric_limits<std::uint32_t>::max();
 // What a group's need holds while it is not waiting (no group waits for position 0).
 constexpr std::uint32_t kNotWaiting = 0;
 
-// The progress of one open group, on a cache line of its own: the group after reads it once a
-// block, and every other line is some other group's.
-struct alignas(64) GroupProgress {
+// The progress of one open group. Each word on a cache line of its own: left is stored once a
+// block and read by the group after, need is read by the group before once a block and stored
+// only when the group parks; on one line, every store of left would take the line away from the
+// group before at its next look at need, a transfer from core to core each block.
+struct GroupProgress {
   // Every position below it has been left by the group for good (or kStopped).
-  std::atomic<std::uint32_t> left{0};
+  alignas(64) std::atomic<std::uint32_t> left{0};
   // While the group waits: the progress of the group before that it waits for.
-  std::atomic<std::uint32_t> need{kNotWaiting};
+  alignas(64) std::atomic<std::uint32_t> need{kNotWaiting};
 };
 
 }  // namespace
@@ -122,7 +124,11 @@ std::size_t PassPace::blockEnd(std::size_t position) const {
 
 PassTurn PassPace::await(std::size_t end) {
   if (before_ == nullptr) return PassTurn::kGo;
+  // What the group before was seen to have left is still left: its line, which it stores once a
+  // block, is read again only when this group needs more.
+  if (seen_ != kStopped && seen_ >= first_ + end) return PassTurn::kGo;
   const std::uint32_t left = before_->load(std::memory_order_acquire);
+  seen_ = left;
   if (left == kStopped) {
     stop();
     return PassTurn::kStop;

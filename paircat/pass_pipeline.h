@@ -38,7 +38,8 @@ class PassPace {
   [[nodiscard]] PassTurn await(std::size_t end);
   // This group has left every position below end: the next group may read and change them.
   void leave(std::size_t end);
-  // This group will leave nothing more: the groups after it stop at their next await.
+  // This group will leave nothing more: the groups after it stop at their next await that asks
+  // for more than it had left.
   void stop();
 
  private:
@@ -61,6 +62,8 @@ class PassPace {
   std::size_t count_;
   // The end that the last kWait was for.
   std::size_t wanted_ = 0;
+  // The progress of the group before at the last look.
+  std::uint32_t seen_ = 0;
 };
 
 // The pace of one thread running every pass: no block ends before the group's count, and nothing
