@@ -98,7 +98,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   if (threads < 2 || options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
-  const int fd = input.soleFile();
+  const int fd = input.soleRegularFile();
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
   Crew crew(threads);

@@ -95,7 +95,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   if (threads < 2 || options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
-  const int fd = input.soleFile();
+  const int fd = input.soleRegularFile();
   // Short inputs are not worth starting the threads for.
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;

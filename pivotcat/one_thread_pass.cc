@@ -132,7 +132,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   if (threadCount(options.threads) != 1 || options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
-  const int fd = input.soleFile();
+  const int fd = input.soleRegularFile();
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   // A crew of the calling thread alone: the ranges are read one after another, in the file's

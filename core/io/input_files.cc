@@ -2,6 +2,7 @@
 #include "core/io/input_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,15 @@ int InputFiles::soleFile() {
   if (names_.size() != 1) return -1;
   if (fd_ < 0 && next_ == 0) open();
   return fd_;
+}
+
+int InputFiles::soleRegularFile() {
+  if (names_.size() == 1 && fd_ < 0 && next_ == 0 && names_[0] != kStdin) {
+    struct stat status {};
+    // A name that cannot be looked at is opened, so that it fails as the reading would.
+    if (::stat(names_[0].c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return -1;
+  }
+  return soleFile();
 }
 
 void InputFiles::leaveStandardInputAt(std::uint64_t consumed) {

@@ -39,6 +39,11 @@ class InputFiles {
   // descriptor's offset.
   [[nodiscard]] int soleFile();
 
+  // As soleFile, for a reader that takes nothing but a regular file: -1, with nothing opened,
+  // when the sole FILE is there and is not one. A FIFO opened and closed unread would drop what
+  // its writer had put in it, and the writer, finding no reader, would stop or be killed.
+  [[nodiscard]] int soleRegularFile();
+
   // Sets standard input's offset just after the first `consumed` bytes of the input that read
   // gave, when standard input was read and can seek and those bytes end within or before its
   // part: what the reading took no more than a look at is left for the next reader, as head

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -109,6 +110,23 @@ TEST_F(InputFilesTest, ReadsAFifoAheadAsItReadsItDirectly) {
     unlink(fifo.c_str());
     unlink(later.c_str());
   }
+}
+
+// The passes that take only a regular file look at a FIFO without opening it: a reader that
+// came and went would drop what the writer had put in, and the writer would find no reader.
+TEST_F(InputFilesTest, TellsAReaderOfRegularFilesOfAFifoWithoutOpeningIt) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  created_.push_back(fifo);
+  InputFiles input({fifo});
+  EXPECT_EQ(input.soleRegularFile(), -1);
+  // Without a reader, a writer that may not wait is refused.
+  EXPECT_LT(open(fifo.c_str(), O_WRONLY | O_NONBLOCK), 0);
+  EXPECT_EQ(errno, ENXIO);
+  InputFiles regular({create("a", "1 2")});
+  EXPECT_GE(regular.soleRegularFile(), 0);
+  InputFiles missing({dir_ + "/missing"});
+  EXPECT_THROW(static_cast<void>(missing.soleRegularFile()), Failure);
 }
 
 std::size_t openDescriptors() {
