@@ -31,7 +31,7 @@ BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t value
   const std::size_t home =
       homes ? std::min(full / ranges + digit.buckets() / 2, blocks_ / ranges) : 0;
   if ((homes ? home : full / ranges) >= kHugePageBlocks) {
-    adviseHugePages(pool_.get(), blocks_ * sizeof(Block));
+    adviseHugePages(pool_.get(), blocks_ * sizeof(Block), static_cast<int>(ranges));
   }
   for (std::size_t r = 0; r < ranges; ++r) {
     Lane& lane = lanes_[r];

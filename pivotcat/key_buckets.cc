@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/order/written_order.h"
-#include "core/threads/prefault.h"
 
 namespace catorder {
 
@@ -15,7 +14,6 @@ KeyBuckets::KeyBuckets(std::size_t values) : tails_(kBuckets), heads_(kBuckets) 
   // never touched.
   pool_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_ * kBlockKeys);
   links_ = std::make_unique_for_overwrite<std::uint32_t[]>(blocks_);
-  adviseHugePages(pool_.get(), blocks_ * kBlockKeys * sizeof(std::uint64_t));
 }
 
 KeyBuckets::~KeyBuckets() = default;

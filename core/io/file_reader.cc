@@ -250,7 +250,7 @@ class RangeReader {
     } catch (const std::bad_alloc&) {
       return std::nullopt;
     }
-    adviseHugePages(values.data(), size * sizeof(std::int32_t));
+    adviseHugePages(values.data(), size * sizeof(std::int32_t), crew.threads());
     prefaultInParallel(values.data(), size * sizeof(std::int32_t), crew);
     values.resize(size);
     put(values, size, &crew);

@@ -12,7 +12,6 @@
 #include "core/io/digit_words.h"
 #include "core/io/input_text.h"
 #include "core/io/quote.h"
-#include "core/threads/prefault.h"
 
 namespace catorder {
 namespace {
@@ -208,7 +207,6 @@ class ChunkedList {
     } catch (const std::bad_alloc&) {
       throw listOutOfMemory(size);
     }
-    adviseHugePages(values.data(), size * sizeof(std::int32_t));
     for (std::unique_ptr<std::int32_t[]>& chunk : chunks_) {
       const std::size_t part = std::min(kChunkSize, size - values.size());
       values.insert(values.end(), chunk.get(), chunk.get() + part);
@@ -253,7 +251,6 @@ void readCountedValues(ByteStream& in, bool strict, std::int32_t count,
                        std::vector<std::int32_t>& values) {
   using Kind = InputError::Kind;
   values.reserve(static_cast<std::size_t>(count));
-  adviseHugePages(values.data(), static_cast<std::size_t>(count) * sizeof(std::int32_t));
   const auto push = [&values](std::int32_t value) { values.push_back(value); };
   for (std::int64_t index = 1; index <= count; ++index) {
     index += in.fastIntegers(push, count - (index - 1));

@@ -219,7 +219,7 @@ class ParallelReader {
         return false;
       }
       // Address space only: the pages are mapped as the values reach them (makeRoom).
-      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
+      adviseHugePages(values_.data(), count_ * sizeof(std::int32_t), threads_);
     }
     windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
     scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
@@ -491,7 +491,7 @@ class ParallelReader {
     } catch (const std::bad_alloc&) {
       return handOverAll();  // readValues says so, in its words.
     }
-    adviseHugePages(values_.data(), count_ * sizeof(std::int32_t));
+    adviseHugePages(values_.data(), count_ * sizeof(std::int32_t), threads_);
     {
       const PrefaultInBackground mapping(values_.data(), count_ * sizeof(std::int32_t),
                                          std::min(threads_ - 1, kMostMappingThreads));

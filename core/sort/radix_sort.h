@@ -446,7 +446,7 @@ void sortList(std::span<std::int32_t> values, const Form& form, Crew* crew) {
   }
   // Not zeroed: every element is written before it is read.
   const auto spare = std::make_unique_for_overwrite<std::int32_t[]>(count);
-  adviseHugePages(spare.get(), count * sizeof(std::int32_t));
+  adviseHugePages(spare.get(), count * sizeof(std::int32_t), crew == nullptr ? 1 : crew->threads());
   // The first pass, by the keys' top bits, which for the order keys sets negative values apart
   // from the others and spreads both.
   const Digit top{64 - kMaxDigitBits, kMaxDigitBits};

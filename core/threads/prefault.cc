@@ -55,9 +55,10 @@ void prefault(void* address, std::size_t bytes) {
   if (!whole.empty()) populate(whole.first, whole.end);
 }
 
-void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes) {
+void adviseHugePages([[maybe_unused]] void* address, [[maybe_unused]] std::size_t bytes,
+                     [[maybe_unused]] int threads) {
 #ifdef MADV_HUGEPAGE
-  if (bytes < kMinHugePageBytes) return;
+  if (threads < 2 || bytes < kMinHugePageBytes) return;
   // The system makes huge pages of the aligned ones among the whole pages.
   const Pages whole = wholePages(address, bytes);
   if (whole.empty()) return;

@@ -18,8 +18,12 @@ namespace catorder {
 // before 5.14, other systems) they do nothing.
 
 // Asks the system to back the `bytes` bytes at `address` with huge pages (2 MiB on x86-64), so
-// that filling them takes one fault for hundreds of pages; for less than 4 MiB it does nothing.
-void adviseHugePages(void* address, std::size_t bytes);
+// that filling them takes one fault for hundreds of pages, when `threads` threads (two or more)
+// fill them; for less than 4 MiB it does nothing. Not for one thread: a huge page is taken whole
+// from the system's largest free blocks, the first that a virtual machine's host takes back when
+// another process frees memory, and one thread alone then waits for every page of it (80 MiB
+// cost 0.2 s of system time so, against 0.02 to 0.08 s in ordinary pages).
+void adviseHugePages(void* address, std::size_t bytes, int threads);
 
 // Maps the whole pages of the `bytes` bytes at `address` on the calling thread, in one call rather
 // than a fault a page: about half the cost of faulting them one by one as they are written.

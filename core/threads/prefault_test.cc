@@ -39,8 +39,8 @@ TEST(AdviseHugePages, LeavesEveryByteAsItWas) {
   for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i % 251);
   const std::vector<unsigned char> before = memory;
   for (const std::size_t offset : {0u, 3u, 4096u})
-    adviseHugePages(memory.data() + offset, memory.size() - offset);
-  adviseHugePages(memory.data(), 10);
+    adviseHugePages(memory.data() + offset, memory.size() - offset, 2);
+  adviseHugePages(memory.data(), 10, 2);
   EXPECT_EQ(memory, before);
 }
 
