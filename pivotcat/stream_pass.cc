@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
-#include <exception>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -21,6 +18,7 @@
 #include "core/io/fd_io.h"
 #include "core/io/input_files.h"
 #include "core/io/input_text.h"
+#include "core/io/input_windows.h"
 #include "core/io/list_reader.h"
 #include "core/io/parallel_reader.h"
 #include "core/io/plain_items.h"
@@ -43,8 +41,6 @@ namespace {
 // As the threaded reader's windows: few, so that the threads seldom wait for each other, and
 // small beside the list.
 constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
-// The first read asks for this much, enough for the count, which tells whether the pass pays.
-constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 // A block is worth a thread from this size on.
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
 // More blocks than threads, so that a thread that the system keeps waiting holds up only a
@@ -55,8 +51,7 @@ constexpr std::size_t kBucketsAPart = 64;
 // The first window's values that judge whether the list bunches: every so many, at least so
 // many.
 constexpr std::size_t kSampleStep = 16;
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kNoLimit = InputWindows::kNoLimit;
 
 // Whether the input is read once: standard input alone, or a sole FILE, that is a pipe, a FIFO
 // or a socket. Looked at without opening it, so that nothing is read when it is not.
@@ -77,39 +72,40 @@ class StreamPass {
         rules_(listRules(options)),
         input_(options.files, true),
         read_([this](char* buf, std::size_t size) { return input_.read(buf, size); }),
-        capacity_(sizes.windowBytes != 0 ? sizes.windowBytes : kWindowBytes),
-        minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, capacity_ / 16))),
+        windows_(read_, sizes.windowBytes != 0 ? sizes.windowBytes : kWindowBytes),
+        minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windows_.capacity() / 16))),
         minValues_(sizes.minValues != 0 ? sizes.minValues : kMinOnePassValues),
         threads_(threads) {}
 
   void run() {
-    windows_[0] = std::make_unique_for_overwrite<char[]>(capacity_);
     std::size_t from = 0;
     if (!readStart(from) || count_ < minValues_ || !prepare(from)) return readAsUsual();
     for (bool first = true;; first = false) {
-      const std::size_t cut = cutWindow(from);
-      if (cut == kNoCut) {
+      const std::size_t cut = windows_.cut(from);
+      if (cut == InputWindows::kNoCut) {
         addBlocks(pendingBlocks_, pending_);
         return handOver(from, cut);
       }
       // A failed read leaves the window without its end: what it holds is scanned, and
       // readValues meets the failure where one thread would, when it reads on.
-      const bool atEnd = ended_ && !failure_;
+      const bool atEnd = windows_.ended() && !windows_.failed();
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
       if (first) startCounting(tally.added);
       for (std::size_t b = 0; b < tally.added; ++b) taken_ += blocks_[b].take;
       // The window's values are added with the next window's scan, unless it is the last.
-      if (tally.stop != blocks || tally.done || failure_ || atEnd) addBlocks(blocks_, tally.added);
+      if (tally.stop != blocks || tally.done || windows_.failed() || atEnd) {
+        addBlocks(blocks_, tally.added);
+      }
       if (tally.stop != blocks) return handOver(blocks_[tally.stop].begin, cut);
       if (tally.done) return finish();
-      if (failure_) return handOver(cut, cut);
-      if (atEnd) return taken_ == count_ ? finish() : handOver(size_, cut);
+      if (windows_.failed()) return handOver(cut, cut);
+      if (atEnd) return taken_ == count_ ? finish() : handOver(windows_.size(), cut);
       pending_ = blocks;
       std::swap(blocks_, pendingBlocks_);
       std::swap(scanned_, pendingScanned_);
-      nextWindow(cut);
+      windows_.next(cut, readLimit(0, taken_));
       from = 0;
     }
   }
@@ -141,48 +137,21 @@ class StreamPass {
     return from + 2 * (count_ > taken ? count_ - taken : 0);
   }
 
-  // Reads into buf after its first size bytes until it is full, holds limit bytes, or the input
-  // ends, asking for at most mostARead bytes a read; returns the new size. A failed read ends
-  // the reading, and is kept in failure.
-  std::size_t fill(char* buf, std::size_t size, bool& ended, std::exception_ptr& failure,
-                   std::size_t limit, std::size_t mostARead = kNoLimit) {
-    try {
-      while (size < capacity_ && size < limit && !ended) {
-        const std::size_t want =
-            std::min(mostARead, limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize)
-                                                  : capacity_ - size);
-        const std::size_t got = read_(buf + size, want);
-        ended = got == 0;
-        size += got;
-      }
-    } catch (...) {
-      failure = std::current_exception();
-      ended = true;
-    }
-    return size;
-  }
-
   // Reads the count from the start of the input: a short first read, then one more block at a
   // time while the count goes on. false when it is not plain.
   bool readStart(std::size_t& from) {
-    size_ = fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes);
-    for (;;) {
-      std::uint64_t count = 0;
-      const PlainCount read = takePlainCount(windows_[0].get(), size_, from, count);
-      if (read == PlainCount::kTaken) {
-        count_ = static_cast<std::size_t>(count);
-        return true;
-      }
-      if (read == PlainCount::kNotPlain || ended_ || size_ == capacity_) return false;
-      size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
-    }
+    std::uint64_t count = 0;
+    if (windows_.readCount(from, count) != PlainCount::kTaken) return false;
+    count_ = static_cast<std::size_t>(count);
+    return true;
   }
 
   // Makes the crew, the buckets and the second window, and reads the first window on from
   // from. false, with nothing more read, when the memory or the threads are not there.
   bool prepare(std::size_t from) {
     try {
-      crew_.emplace(threads_, count_ * sizeof(std::int32_t) + 3 * capacity_);
+      const std::size_t capacity = windows_.capacity();
+      crew_.emplace(threads_, count_ * sizeof(std::int32_t) + 3 * capacity);
       if (crew_->threads() < 2) {
         crew_.reset();
         return false;
@@ -190,11 +159,10 @@ class StreamPass {
       const auto lanes = static_cast<std::size_t>(crew_->threads());
       // A lane for each thread, which takes any share of the values: no homes.
       buckets_ = std::make_unique<BucketBlocks>(topDigitFor(count_), lanes, count_, false);
-      windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
+      windows_.makeNext();
       const std::size_t blocks = kBlocksPerThread * lanes;
-      scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks) / 2 + 1);
-      pendingScanned_ =
-          std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks) / 2 + 1);
+      scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity + blocks) / 2 + 1);
+      pendingScanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity + blocks) / 2 + 1);
       blocks_.resize(blocks);
       pendingBlocks_.resize(blocks);
     } catch (const std::bad_alloc&) {
@@ -202,45 +170,20 @@ class StreamPass {
       crew_.reset();
       return false;
     }
-    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
-    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
-    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
+    windows_.prefault(*crew_);
+    windows_.readOn(readLimit(from, 0));
     return true;
-  }
-
-  // Where the window's part ends: after its last whitespace, unless the input ends in it;
-  // kNoCut for a window without whitespace after from, a single long item, readValues's.
-  std::size_t cutWindow(std::size_t from) {
-    char* const bytes = windows_[current_].get();
-    for (;;) {
-      if (ended_ && !failure_) return size_;
-      std::size_t cut = size_;
-      while (cut > from && !isSpace(bytes[cut - 1])) --cut;
-      if (cut != from) return cut;
-      if (size_ == capacity_ || ended_) return kNoCut;
-      size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
-    }
   }
 
   // Cuts [from, cut) into blocks that each begin just after whitespace; returns how many.
   std::size_t split(std::size_t from, std::size_t cut) {
-    const char* const bytes = windows_[current_].get();
-    const std::size_t length = cut - from;
-    const std::size_t blocks = std::clamp<std::size_t>(length / minBlock_, 1, blocks_.size());
-    std::size_t begin = from;
     std::size_t room = 0;
-    for (std::size_t b = 0; b < blocks; ++b) {
-      std::size_t end = cut;
-      if (b + 1 < blocks) {
-        end = std::max(begin, from + length * (b + 1) / blocks);
-        while (end < cut && !isSpace(bytes[end])) ++end;
-        end = std::min(end + 1, cut);
-      }
-      blocks_[b] = {.begin = begin, .end = end, .values = scanned_.get() + room};
-      room += (end - begin + 1) / 2;
-      begin = end;
-    }
-    return blocks;
+    return windows_.split(from, cut, minBlock_, blocks_.size(),
+                          [&](std::size_t b, std::size_t begin, std::size_t end) {
+                            blocks_[b] = {
+                                .begin = begin, .end = end, .values = scanned_.get() + room};
+                            room += (end - begin + 1) / 2;
+                          });
   }
 
   // Scans the blocks of [from, cut) on the crew and adds the previous window's blocks, while
@@ -248,18 +191,15 @@ class StreamPass {
   // when this window may hold the count's last value, so that the input is not read much
   // further than one thread would. One wait for all the threads a window.
   void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
-    char* const bytes = windows_[current_].get();
-    char* const next = windows_[1 - current_].get();
+    const char* const bytes = windows_.bytes();
     const std::size_t mostHere = (cut - from + 1) / 2;
-    const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
-    nextSize_ = size_ - cut;
-    std::memcpy(next, bytes + cut, nextSize_);
-    nextEnded_ = false;
+    const bool ahead = !windows_.ended() && (!limited() || count_ - taken_ > mostHere);
+    windows_.carry(cut, ahead);
     const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
     const std::size_t first = ahead ? 1 : 0;
     crew_->forEachPart(first + pending_ + blocks, [&](std::size_t part, int worker) {
       if (part < first) {
-        nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
+        windows_.readAhead(aheadLimit);
         return;
       }
       if (part < first + pending_) {
@@ -271,7 +211,6 @@ class StreamPass {
       block.count = scanPlainItems(bytes + block.begin, bytes + block.end, block.values, &stop);
       block.plain = stop == bytes + block.end;
     });
-    aheadRead_ = ahead;
     pending_ = 0;
   }
 
@@ -338,26 +277,8 @@ class StreamPass {
     });
   }
 
-  // Goes on to the next window, which the carried item starts: the one read ahead, or this one
-  // with the carried item moved to its start and read on.
-  void nextWindow(std::size_t cut) {
-    if (aheadRead_) {
-      current_ = 1 - current_;
-      size_ = nextSize_;
-      ended_ = nextEnded_;
-      failure_ = aheadFailure_;
-      aheadFailure_ = nullptr;
-    } else {
-      char* const bytes = windows_[current_].get();
-      std::memmove(bytes, bytes + cut, size_ - cut);
-      size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
-    }
-    aheadRead_ = false;
-  }
-
   void releaseWindows() {
-    windows_[0].reset();
-    windows_[1].reset();
+    windows_.release();
     scanned_.reset();
     pendingScanned_.reset();
   }
@@ -452,7 +373,7 @@ class StreamPass {
   void readAsUsual() {
     crew_.reset();
     buckets_.reset();
-    Replay replay("", 0, std::string_view(windows_[0].get(), size_), {}, {read_, ended_, failure_});
+    Replay replay = windows_.replay("", 0, 0, std::string_view::npos);
     const BlockReader read = [&replay](char* buf, std::size_t size) { return replay(buf, size); };
     std::vector<std::int32_t> values = readValuesOnThreads(read, rules_.read, threads_);
     releaseWindows();
@@ -463,12 +384,7 @@ class StreamPass {
   // the values taken; when the next window has been read ahead, its bytes follow this one's up
   // to cut.
   void handOver(std::size_t at, std::size_t cut) {
-    const char* const bytes = windows_[current_].get();
-    const std::size_t end = aheadRead_ ? cut : size_;
-    Replay replay(
-        std::to_string(count_) + " ", taken_, std::string_view(bytes + at, end - at),
-        aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
-        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_});
+    Replay replay = windows_.replay(std::to_string(count_) + " ", taken_, at, cut);
     const BlockReader read = [&replay](char* buf, std::size_t size) { return replay(buf, size); };
     std::vector<std::int32_t> values = readValues(read, rules_.read);
     releaseWindows();
@@ -481,10 +397,9 @@ class StreamPass {
   const ListRules rules_;
   InputFiles input_;
   const BlockReader read_;
-  const std::size_t capacity_;
+  InputWindows windows_;
   const std::size_t minBlock_;
   const std::size_t minValues_;
-  std::unique_ptr<char[]> windows_[2];
   std::unique_ptr<std::int32_t[]> scanned_;
   std::vector<Block> blocks_;
   // The previous window's blocks, tallied, and how many of them are still to be added.
@@ -494,17 +409,9 @@ class StreamPass {
   std::optional<Crew> crew_;
   std::unique_ptr<BucketBlocks> buckets_;
   std::optional<StreamCounts> counts_;
-  std::size_t size_ = 0;
-  std::size_t nextSize_ = 0;
   std::size_t count_ = 0;
   std::size_t taken_ = 0;
-  std::exception_ptr failure_;
-  std::exception_ptr aheadFailure_;
   const int threads_;
-  int current_ = 0;
-  bool ended_ = false;
-  bool nextEnded_ = false;
-  bool aheadRead_ = false;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "core/base/failure.h"
 #include "core/io/input_text.h"
+#include "core/io/input_windows.h"
 #include "core/io/plain_items.h"
 #include "core/threads/prefault.h"
 
@@ -28,9 +28,6 @@ constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlocksPerThread = 4;
 // A block is worth a thread from this size on.
 constexpr std::size_t kMinBlockBytes = std::size_t{64} << 10;
-// The first read of a counted list asks for this much: enough for the count, which alone tells
-// whether the threads will pay, and little enough that a short list costs nothing more.
-constexpr std::size_t kCountReadBytes = std::size_t{4} << 10;
 // With threads, a counted list read by one thread has its pages mapped ahead of that thread from
 // this many values on, by at most so many threads: below, there are too few pages to be worth
 // a thread, and more threads only contend for the system's page allocator.
@@ -82,10 +79,8 @@ class ParallelReader {
   // readValues alone.
   ParallelReader(const BlockReader& read, ReadRules rules, Crew* crew, int threads,
                  std::size_t windowBytes)
-      : read_(read),
-        crew_(crew),
-        capacity_(windowBytes),
-        windows_{std::make_unique_for_overwrite<char[]>(windowBytes), nullptr},
+      : crew_(crew),
+        windows_(read, windowBytes),
         minBlock_(std::max<std::size_t>(1, std::min(kMinBlockBytes, windowBytes / 16))),
         blocks_(kBlocksPerThread *
                 static_cast<std::size_t>(crew != nullptr ? crew->threads() : threads)),
@@ -101,19 +96,20 @@ class ParallelReader {
     if (crew_ == nullptr) {
       // Short lists are one thread's: with a count, fewer values than a window holds; without,
       // input that ends within the first window.
-      if (rules_.counted ? count_ < kMinParallelReadValues : ended_) return readOnThisThread();
+      if (rules_.counted ? count_ < kMinParallelReadValues : windows_.ended())
+        return readOnThisThread();
       // The helpers leave room for the list and for what they read and scan into: the window
       // read ahead and the scanned values, three windows' worth.
       crew_ = &ownCrew_.emplace(
-          threads_, (rules_.counted ? count_ * sizeof(std::int32_t) : 0) + 3 * capacity_);
+          threads_, (rules_.counted ? count_ * sizeof(std::int32_t) : 0) + 3 * windows_.capacity());
     }
     if (!prepareForThreads(from)) return handOverAll();  // readValues says so, in its words.
     for (;;) {
-      const std::size_t cut = cutWindow(from);
-      if (cut == kNoCut) return handOver(from, taken_);
+      const std::size_t cut = windows_.cut(from);
+      if (cut == InputWindows::kNoCut) return handOver(from, taken_);
       // A failed read leaves the window without its end: what it holds is scanned, and
       // readValues meets the failure where one thread would, when it reads on.
-      const bool atEnd = ended_ && !failure_;
+      const bool atEnd = windows_.ended() && !windows_.failed();
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
@@ -123,10 +119,12 @@ class ParallelReader {
         consumed_ = lastValueEnd(tally, from);
         return finish();
       }
-      if (failure_) return handOver(cut, taken_);
+      if (windows_.failed()) return handOver(cut, taken_);
       if (atEnd) {
-        if (rules_.counted && rules_.strict && taken_ < count_) return handOver(size_, taken_);
-        consumed_ = windowStart_ + size_;
+        if (rules_.counted && rules_.strict && taken_ < count_) {
+          return handOver(windows_.size(), taken_);
+        }
+        consumed_ = windowStart_ + windows_.size();
         return finish();
       }
       nextWindow(cut);
@@ -144,8 +142,7 @@ class ParallelReader {
     std::int32_t* values = nullptr;  // in scanned_, room for (end - begin + 1) / 2
   };
 
-  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t kNoCut = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kNoLimit = InputWindows::kNoLimit;
   static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
 
   // What a window's blocks give: the values in all, the first block that readValues must read
@@ -169,44 +166,21 @@ class ParallelReader {
     return from + 2 * rest;
   }
 
-  // Reads into buf after its first size bytes until it is full, holds limit bytes, or the input
-  // ends, asking for at most mostARead bytes a read; returns the new size. A failed read ends the
-  // reading, and is kept in failure.
-  std::size_t fill(char* buf, std::size_t size, bool& ended, std::exception_ptr& failure,
-                   std::size_t limit, std::size_t mostARead = kNoLimit) {
-    try {
-      while (size < capacity_ && size < limit && !ended) {
-        // A single read asks for what one thread's reader asks for, so that a short list costs
-        // no more than it does on one thread.
-        const std::size_t want =
-            std::min(mostARead, limit <= size + 1 ? std::min(capacity_ - size, kReadBlockSize)
-                                                  : capacity_ - size);
-        const std::size_t got = read_(buf + size, want);
-        ended = got == 0;
-        size += got;
-      }
-    } catch (...) {
-      failure = std::current_exception();
-      ended = true;
-    }
-    return size;
-  }
-
   // Reads the start of the input into the first window. With a count, the first read is short,
   // and one more block at a time is read only while the count goes on; the count then tells how
   // far to read. Returns false when the count is not plain: readValues reads it, from the start.
   bool readStart(std::size_t& from) {
     if (!rules_.counted) {
-      size_ = fill(windows_[0].get(), 0, ended_, failure_, kNoLimit);
+      windows_.readOn(kNoLimit);
       return true;
     }
-    size_ = fill(windows_[0].get(), 0, ended_, failure_, 1, kCountReadBytes);
-    CountRead count = takeCount(from);
-    while (count == CountRead::kUnfinished && !ended_ && size_ < capacity_) {
-      size_ = fill(windows_[0].get(), size_, ended_, failure_, size_ + 1);
-      count = takeCount(from);
-    }
-    return count == CountRead::kTaken;
+    std::size_t at = 0;
+    std::uint64_t count = 0;
+    if (windows_.readCount(at, count) != PlainCount::kTaken) return false;
+    count_ = count;
+    countTaken_ = true;
+    from = at;
+    return true;
   }
 
   // Makes what the threads need, now that they are known to pay, and reads the first window on
@@ -221,51 +195,31 @@ class ParallelReader {
       // Address space only: the pages are mapped as the values reach them (makeRoom).
       adviseHugePages(values_.data(), count_ * sizeof(std::int32_t), threads_);
     }
-    windows_[1] = std::make_unique_for_overwrite<char[]>(capacity_);
-    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>((capacity_ + blocks_.size()) / 2 + 1);
-    prefaultInParallel(windows_[0].get() + size_, capacity_ - size_, *crew_);
-    prefaultInParallel(windows_[1].get(), capacity_, *crew_);
-    if (!ended_) size_ = fill(windows_[0].get(), size_, ended_, failure_, readLimit(from, 0));
+    windows_.makeNext();
+    scanned_ = std::make_unique_for_overwrite<std::int32_t[]>(
+        (windows_.capacity() + blocks_.size()) / 2 + 1);
+    windows_.prefault(*crew_);
+    windows_.readOn(readLimit(from, 0));
     return true;
-  }
-
-  // Where the current window's part ends: after its last whitespace, unless the input ends in
-  // it. kNoCut for a window without whitespace after from, a single long item, which is
-  // readValues's business; but an item that has not ended yet (the last one, say, with the
-  // count's limit on reading reached) is read on as one thread would, unless the window is full.
-  std::size_t cutWindow(std::size_t from) {
-    char* const bytes = windows_[current_].get();
-    for (;;) {
-      if (ended_ && !failure_) return size_;
-      std::size_t cut = size_;
-      while (cut > from && !isSpace(bytes[cut - 1])) --cut;
-      if (cut != from) return cut;
-      if (size_ == capacity_ || ended_) return kNoCut;
-      size_ = fill(bytes, size_, ended_, failure_, size_ + 1);
-    }
   }
 
   // Scans the blocks of [from, cut) on the crew. Meanwhile one thread reads the next window
   // after the carried item (the bytes from cut on); but not when this window may hold the last
   // value of the count, so that the input is not read much further than one thread would.
   void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
-    char* const bytes = windows_[current_].get();
-    char* const next = windows_[1 - current_].get();
+    const char* const bytes = windows_.bytes();
     const std::size_t mostHere = (cut - from + 1) / 2;
-    const bool ahead = !ended_ && (!limited() || count_ - taken_ > mostHere);
-    nextSize_ = size_ - cut;
-    std::memcpy(next, bytes + cut, nextSize_);
-    nextEnded_ = false;
+    const bool ahead = !windows_.ended() && (!limited() || count_ - taken_ > mostHere);
+    windows_.carry(cut, ahead);
     const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
     crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
       if (ahead && part == 0) {
-        nextSize_ = fill(next, nextSize_, nextEnded_, aheadFailure_, aheadLimit);
+        windows_.readAhead(aheadLimit);
         return;
       }
       Block& block = blocks_[part - (ahead ? 1 : 0)];
       block.count = scanPlainBlock(bytes + block.begin, bytes + block.end, block.values);
     });
-    aheadRead_ = ahead;
   }
 
   // Goes through the scanned blocks in order, giving each its values' place in the list, as far
@@ -309,7 +263,7 @@ class ParallelReader {
   [[nodiscard]] std::uint64_t lastValueEnd(const Tally& tally, std::size_t from) const {
     if (tally.last == kNoBlock) return windowStart_ + from;
     const Block& block = blocks_[tally.last];
-    const char* const bytes = windows_[current_].get();
+    const char* const bytes = windows_.bytes();
     return windowStart_ + block.begin +
            endOfItems(bytes + block.begin, bytes + block.end, block.take);
   }
@@ -318,59 +272,20 @@ class ParallelReader {
   // with the carried item moved to its start and read on.
   void nextWindow(std::size_t cut) {
     windowStart_ += cut;
-    if (aheadRead_) {
-      current_ = 1 - current_;
-      size_ = nextSize_;
-      ended_ = nextEnded_;
-      failure_ = aheadFailure_;
-      aheadFailure_ = nullptr;
-    } else {
-      char* const bytes = windows_[current_].get();
-      std::memmove(bytes, bytes + cut, size_ - cut);
-      size_ = fill(bytes, size_ - cut, ended_, failure_, readLimit(0, taken_));
-    }
-    aheadRead_ = false;
-  }
-
-  enum class CountRead { kTaken, kUnfinished, kNotPlain };
-
-  // Takes a plain count (digits, then whitespace) from the start of the first window; kUnfinished
-  // when the bytes so far may still begin one.
-  CountRead takeCount(std::size_t& from) {
-    std::size_t at = 0;
-    std::uint64_t count = 0;
-    const PlainCount read = takePlainCount(windows_[0].get(), size_, at, count);
-    if (read != PlainCount::kTaken) {
-      return read == PlainCount::kUnfinished ? CountRead::kUnfinished : CountRead::kNotPlain;
-    }
-    count_ = count;
-    countTaken_ = true;
-    from = at;
-    return CountRead::kTaken;
+    windows_.next(cut, readLimit(0, taken_));
   }
 
   // Cuts [from, cut) of the current window into blocks that each begin just after whitespace;
   // returns how many.
   std::size_t split(std::size_t from, std::size_t cut) {
-    const char* const bytes = windows_[current_].get();
-    const std::size_t length = cut - from;
-    const std::size_t blocks = std::clamp<std::size_t>(length / minBlock_, 1, blocks_.size());
-    std::size_t begin = from;
     std::size_t room = 0;
-    for (std::size_t b = 0; b < blocks; ++b) {
-      std::size_t end = cut;
-      if (b + 1 < blocks) {
-        end = std::max(begin, from + length * (b + 1) / blocks);
-        while (end < cut && !isSpace(bytes[end])) ++end;
-        end = std::min(end + 1, cut);
-      }
-      blocks_[b].begin = begin;
-      blocks_[b].end = end;
-      blocks_[b].values = scanned_.get() + room;
-      room += (end - begin + 1) / 2;
-      begin = end;
-    }
-    return blocks;
+    return windows_.split(from, cut, minBlock_, blocks_.size(),
+                          [&](std::size_t b, std::size_t begin, std::size_t end) {
+                            blocks_[b].begin = begin;
+                            blocks_[b].end = end;
+                            blocks_[b].values = scanned_.get() + room;
+                            room += (end - begin + 1) / 2;
+                          });
   }
 
   // Grows the counted list to hold at least upTo values, mapping the new pages on the crew (one
@@ -423,8 +338,7 @@ class ParallelReader {
     }
     // Copied out of the chunks as one thread copies its own: with nothing else held (not even
     // the helpers' stacks), and in the same words when memory cannot hold the list.
-    windows_[0].reset();
-    windows_[1].reset();
+    windows_.release();
     scanned_.reset();
     crew_ = nullptr;
     ownCrew_.reset();
@@ -442,14 +356,7 @@ class ParallelReader {
   // cut on, and more) follow the current window's up to cut. Before the count is taken nothing is
   // replayed: the input is read from its start.
   [[nodiscard]] Replay replayFrom(std::size_t at, std::size_t taken, std::size_t cut) const {
-    const char* const bytes = windows_[current_].get();
-    const std::size_t end = aheadRead_ ? cut : size_;
-    return {
-        countTaken_ ? std::to_string(count_) + " " : "",
-        taken,
-        std::string_view(bytes + at, end - at),
-        aheadRead_ ? std::string_view(windows_[1 - current_].get(), nextSize_) : std::string_view(),
-        {read_, aheadRead_ ? nextEnded_ : ended_, aheadRead_ ? aheadFailure_ : failure_}};
+    return windows_.replay(countTaken_ ? std::to_string(count_) + " " : "", taken, at, cut);
   }
 
   // readValues reads on from the current window's byte at, with taken values before it.
@@ -501,11 +408,9 @@ class ParallelReader {
   }
 
   // Ordered by size, so that the object has no holes.
-  const BlockReader& read_;
   Crew* crew_;
-  const std::size_t capacity_;
   // The window being scanned, and the next one, read ahead while it is.
-  std::unique_ptr<char[]> windows_[2];
+  InputWindows windows_;
   const std::size_t minBlock_;
   std::vector<Block> blocks_;
   // The blocks' values, one array for all (its pages are touched only as far as values reach):
@@ -514,20 +419,12 @@ class ParallelReader {
   std::optional<Crew> ownCrew_;
   std::vector<std::int32_t> values_;
   Chunks chunks_;
-  std::size_t size_ = 0;
-  std::size_t nextSize_ = 0;
   std::size_t count_ = 0;
   std::size_t taken_ = 0;
   std::uint64_t windowStart_ = 0;  // where in the input the current window begins
   std::uint64_t consumed_ = 0;
-  std::exception_ptr failure_;
-  std::exception_ptr aheadFailure_;
   const int threads_;
-  int current_ = 0;
   const ReadRules rules_;
-  bool ended_ = false;
-  bool nextEnded_ = false;
-  bool aheadRead_ = false;
   bool countTaken_ = false;
 };
 
