@@ -157,13 +157,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
     // Nothing is consumed or written yet: the list goes the usual way.
     return false;
   }
-  // Where the usual way leaves standard input: after the last value without --strict, else at
-  // the end that it read to.
-  if (fd == STDIN_FILENO) {
-    const std::uint64_t consumed =
-        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
-    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
-  }
+  scan.leaveOffsetAfterList(rules.read);
   writeBuckets(*keys, *writing, STDOUT_FILENO, rules.write);
   return true;
 }
