@@ -20,6 +20,7 @@
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
+#include "pivotcat/in_order_pass.h"
 #include "pivotcat/key_buckets.h"
 #include "pivotcat/pass_rules.h"
 
@@ -29,22 +30,23 @@ namespace {
 // The values whose text is laid out at a time: their keys and values stay in cache.
 constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
 
-// The values that a sample of the list promises, or nullopt when it promises a list for the
-// counting sort or one bunched into a few buckets: a look at some KiB, so that a list that goes
-// the usual way is not parsed twice, but for a few that the sample does not show.
-std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
+// How the sample says the list is best taken: into buckets, or written as it stands (a list in
+// written order); with the values that it promises.
+struct Judged {
+  bool inOrder = false;
+  std::uint64_t expected = 0;
+};
+
+// What a sample of the list promises, or nullopt when it promises a list for the counting sort
+// or one bunched into a few buckets: a look at some KiB, so that a list that goes the usual way
+// is not parsed twice, but for a few that the sample does not show.
+std::optional<Judged> worthAScan(const RangedScan& scan) {
   const RangedScan::Sample sample = scan.spreadSample();
-  if (sample.values.size() < kMinSample) return sample.expected;
+  if (sample.values.size() < kMinSample) return Judged{.expected = sample.expected};
   if (samplePromisesANarrowSpan(sample.values, sample.expected)) return std::nullopt;
-  // A sample in written order, in the file's order, promises a list in order, which the usual
-  // way writes as it reads it, in half the memory, without a sort.
-  const auto rank = [](std::int32_t value) {
-    return radix_sort_detail::rank<kOrderKeyDigitBits>(writtenOrderKey(value));
-  };
-  if (std::is_sorted(sample.values.begin(), sample.values.end(),
-                     [&rank](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); })) {
-    return std::nullopt;
-  }
+  // A sample in written order, in the file's order, promises a list in order, which is written
+  // as it stands, without a sort.
+  if (inWrittenOrder(sample.values)) return Judged{.inOrder = true, .expected = sample.expected};
   std::vector<std::size_t> buckets(KeyBuckets::kBuckets, 0);
   std::size_t largest = 0;
   for (const std::int32_t value : sample.values) {
@@ -56,7 +58,7 @@ std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
   if (largest * sample.expected > sample.values.size() * (radix_sort_detail::kBufferKeys / 4 * 3)) {
     return std::nullopt;
   }
-  return sample.expected;
+  return Judged{.expected = sample.expected};
 }
 
 // The list parsed once into the buckets of its keys; nullptr when the list is not plain, its
@@ -140,12 +142,13 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   Crew crew(1);
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;
-  const std::optional<std::uint64_t> expected = worthAScan(scan);
-  if (!expected) return false;
+  const std::optional<Judged> judged = worthAScan(scan);
+  if (!judged) return false;
+  if (judged->inOrder) return writeFileInOrder(scan, rules, judged->expected);
   std::unique_ptr<KeyBuckets> keys;
   std::optional<Writing> writing;
   try {
-    keys = fill(scan, rules.read, *expected);
+    keys = fill(scan, rules.read, judged->expected);
     if (!keys) return false;
     std::size_t largest = 0;
     for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b)
