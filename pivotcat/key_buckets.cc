@@ -25,12 +25,13 @@ void KeyBuckets::add(const std::int32_t* values, std::size_t size) {
   std::uint64_t* const pool = pool_.get();
   std::int32_t low = low_;
   std::int32_t high = high_;
+  const std::uint64_t flip = written_order_detail::keyFlip();
   for (std::size_t i = 0; i < size; ++i) {
     const std::int32_t value = values[i];
     low = std::min(low, value);
     high = std::max(high, value);
     const std::uint64_t key = writtenOrderKey(value);
-    const std::size_t b = bucketOf(key);
+    const std::size_t b = bucketOf(key, flip);
     Tail& tail = tails[b];
     const std::uint32_t at = tail.count % kBlockKeys;
     if (at == 0) {

@@ -7,22 +7,42 @@
 #include <memory>
 #include <vector>
 
+#include "core/order/written_order.h"
+
 namespace catorder {
 
-// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top 12
+// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top
 // bits as the text is parsed, on one thread: each key is made once, and the sort of a bucket
 // and the writing of its text read the keys, not the values. A bucket is a chain of blocks of
 // 128 keys (1 KiB) taken in turn from one pool, in the order of its values: few links to follow,
 // each block read in sequence. Holds 8 bytes a value and at most a partly filled block a bucket
-// (4 MiB).
+// (7.5 MiB).
 class KeyBuckets {
  public:
+  // The keys of the non-negative values spread over seven eighths of the key range, those of the
+  // negative values over the last eighth: a bucket is the top 12 bits of the first's, and 3 bits
+  // more of the second's, so that the negative half of a list of either sign is not crowded into
+  // an eighth of the buckets, each eight times as large.
   static constexpr int kBits = 12;
-  static constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  static constexpr int kNegativeBits = 3;
+  static constexpr std::size_t kNonNegativeBuckets = (std::size_t{7} << kBits) / 8;
+  static constexpr std::size_t kNegativeBuckets = std::size_t{1} << (kBits - 3 + kNegativeBits);
+  static constexpr std::size_t kBuckets = kNonNegativeBuckets + kNegativeBuckets;
   static constexpr std::size_t kBlockKeys = 128;
 
+  // Ascends with the key.
   [[nodiscard]] static std::size_t bucketOf(std::uint64_t key) {
-    return static_cast<std::size_t>(key >> (64 - kBits));
+    return bucketOf(key, written_order_detail::keyFlip());
+  }
+  // flip: written_order_detail::keyFlip(), read once by a caller that asks for many keys.
+  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key, std::uint64_t flip) {
+    // In the forms' rank the negative values' keys lie below kNonNegativeBase, the first eighth.
+    const std::uint64_t rank = key ^ flip;
+    const auto negative = static_cast<std::size_t>(rank >> (64 - kBits - kNegativeBits));
+    const auto nonNegative =
+        static_cast<std::size_t>(rank >> (64 - kBits)) - kNonNegativeBuckets / 7 + kNegativeBuckets;
+    const std::size_t ranked = rank < order_key_detail::kNonNegativeBase ? negative : nonNegative;
+    return flip == 0 ? ranked : kBuckets - 1 - ranked;
   }
 
   // Room for `values` values; beyond that the list is not complete(). Throws std::bad_alloc.
