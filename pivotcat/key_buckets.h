@@ -20,9 +20,10 @@ namespace catorder {
 class KeyBuckets {
  public:
   // The keys of the non-negative values spread over seven eighths of the key range, those of the
-  // negative values over the last eighth: a bucket is the top 12 bits of the first's, and 3 bits
-  // more of the second's, so that the negative half of a list of either sign is not crowded into
-  // an eighth of the buckets, each eight times as large.
+  // negative values over the last eighth. A bucket is the top 12 bits of a key; for a list with
+  // negative values (finer), the top 15 bits of theirs, so that the negative half of a list of
+  // either sign is not crowded into an eighth of the buckets, each eight times as large. A list
+  // without them is spared the choice for each key.
   static constexpr int kBits = 12;
   static constexpr int kNegativeBits = 3;
   static constexpr std::size_t kNonNegativeBuckets = (std::size_t{7} << kBits) / 8;
@@ -31,11 +32,11 @@ class KeyBuckets {
   static constexpr std::size_t kBlockKeys = 128;
 
   // Ascends with the key.
-  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key) {
-    return bucketOf(key, written_order_detail::keyFlip());
+  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key, bool finer) {
+    return finer ? finerBucketOf(key, written_order_detail::keyFlip()) : key >> (64 - kBits);
   }
   // flip: written_order_detail::keyFlip(), read once by a caller that asks for many keys.
-  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key, std::uint64_t flip) {
+  [[nodiscard]] static std::size_t finerBucketOf(std::uint64_t key, std::uint64_t flip) {
     // In the forms' rank the negative values' keys lie below kNonNegativeBase, the first eighth.
     const std::uint64_t rank = key ^ flip;
     const auto negative = static_cast<std::size_t>(rank >> (64 - kBits - kNegativeBits));
@@ -45,8 +46,9 @@ class KeyBuckets {
     return flip == 0 ? ranked : kBuckets - 1 - ranked;
   }
 
-  // Room for `values` values; beyond that the list is not complete(). Throws std::bad_alloc.
-  explicit KeyBuckets(std::size_t values);
+  // Room for `values` values; beyond that the list is not complete(). finer: see bucketOf.
+  // Throws std::bad_alloc.
+  KeyBuckets(std::size_t values, bool finer);
   KeyBuckets(const KeyBuckets&) = delete;
   KeyBuckets& operator=(const KeyBuckets&) = delete;
   ~KeyBuckets();
@@ -74,6 +76,9 @@ class KeyBuckets {
   };
   static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
 
+  template <bool kFiner>
+  void addKeys(const std::int32_t* values, std::size_t size);
+
   std::size_t blocks_ = 0;
   std::size_t next_ = 0;  // the pool's next free block
   std::unique_ptr<std::uint64_t[]> pool_;
@@ -84,6 +89,7 @@ class KeyBuckets {
   std::int32_t low_ = std::numeric_limits<std::int32_t>::max();
   std::int32_t high_ = std::numeric_limits<std::int32_t>::min();
   bool full_ = false;
+  bool finer_ = false;
 };
 
 }  // namespace catorder

@@ -35,6 +35,7 @@ constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
 struct Judged {
   bool inOrder = false;
   std::uint64_t expected = 0;
+  bool finer = true;  // the buckets' (KeyBuckets::bucketOf): a sample with negative values
 };
 
 // What a sample of the list promises, or nullopt when it promises a list for the counting sort
@@ -47,10 +48,12 @@ std::optional<Judged> worthAScan(const RangedScan& scan) {
   // A sample in written order, in the file's order, promises a list in order, which is written
   // as it stands, without a sort.
   if (inWrittenOrder(sample.values)) return Judged{.inOrder = true, .expected = sample.expected};
+  const bool finer = std::any_of(sample.values.begin(), sample.values.end(),
+                                 [](std::int32_t value) { return value < 0; });
   std::vector<std::size_t> buckets(KeyBuckets::kBuckets, 0);
   std::size_t largest = 0;
   for (const std::int32_t value : sample.values) {
-    largest = std::max(largest, ++buckets[KeyBuckets::bucketOf(writtenOrderKey(value))]);
+    largest = std::max(largest, ++buckets[KeyBuckets::bucketOf(writtenOrderKey(value), finer)]);
   }
   // The largest bucket's share of the sample, over the whole list, against three quarters of a
   // room: a larger bucket would sort in the cache, but one too large for it takes the list the
@@ -58,19 +61,19 @@ std::optional<Judged> worthAScan(const RangedScan& scan) {
   if (largest * sample.expected > sample.values.size() * (radix_sort_detail::kBufferKeys / 4 * 3)) {
     return std::nullopt;
   }
-  return Judged{.expected = sample.expected};
+  return Judged{.expected = sample.expected, .finer = finer};
 }
 
 // The list parsed once into the buckets of its keys; nullptr when the list is not plain, its
 // count does not match, its span is the counting sort's, or a bucket is too large for the cache.
-std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, std::uint64_t expected) {
+std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, const Judged& judged) {
   const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
   // Every value takes a digit and the whitespace after it. Without a count, room for what the
   // sample promises and an eighth more: a list that needs more goes the usual way.
   std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
-  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
-  auto buckets =
-      std::make_unique<KeyBuckets>(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  if (!rules.counted) room = std::min(room, judged.expected + judged.expected / 8 + kMinSample);
+  auto buckets = std::make_unique<KeyBuckets>(
+      static_cast<std::size_t>(std::min<std::uint64_t>(room, most)), judged.finer);
   KeyBuckets& keys = *buckets;
   const auto counts = scan.scan([&keys](std::size_t /*range*/, const std::int32_t* values,
                                         std::size_t size) { keys.add(values, size); });
@@ -148,7 +151,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   std::unique_ptr<KeyBuckets> keys;
   std::optional<Writing> writing;
   try {
-    keys = fill(scan, rules.read, judged->expected);
+    keys = fill(scan, rules.read, *judged);
     if (!keys) return false;
     std::size_t largest = 0;
     for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b)

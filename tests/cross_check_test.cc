@@ -270,7 +270,12 @@ TEST_P(CrossCheck, OneThreadPassWritesWhatTheReferenceWrites) {
     std::vector<std::int32_t> equivalent(size);
     std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
     for (std::int32_t& value : equivalent) value = family[pick(random)];
-    for (const std::vector<std::int32_t>* values : {&any, &equivalent}) {
+    // Negative values past the sample's last window alone: their buckets are the coarse ones.
+    std::vector<std::int32_t> fewNegative = testing::randomValues(random, size, 0, 2147483647);
+    for (std::size_t i = size - std::min<std::size_t>(size, 3); i < size; ++i) {
+      fewNegative[i] = -fewNegative[i];
+    }
+    for (const std::vector<std::int32_t>* values : {&any, &equivalent, &fewNegative}) {
       Options options;
       options.threads = 1;
       const auto [low, high] = std::minmax_element(values->begin(), values->end());
