@@ -114,13 +114,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
     return false;
   }
   if (!runs) return false;
-  // Where one thread leaves standard input: after the last value without --strict, else at the
-  // end that it read to.
-  if (fd == STDIN_FILENO) {
-    const std::uint64_t consumed =
-        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
-    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
-  }
+  scan.leaveOffsetAfterList(rules.read);
   enlargePipe(STDOUT_FILENO);
   const MakeValues make = [&runs](std::size_t from, std::size_t size, std::int32_t* out) {
     runs->make(from, size, out);

@@ -7,7 +7,8 @@
 
 namespace catorder {
 
-KeyBuckets::KeyBuckets(std::size_t values) : tails_(kBuckets), heads_(kBuckets) {
+KeyBuckets::KeyBuckets(std::size_t values, bool finer)
+    : tails_(kBuckets), heads_(kBuckets), finer_(finer) {
   // Every value, and a partly filled block a bucket.
   blocks_ = std::min<std::size_t>((values + kBlockKeys - 1) / kBlockKeys + kBuckets, kNoBlock);
   // Not zeroed: a key is written before it is read, and the pages that no block reaches are
@@ -21,16 +22,26 @@ KeyBuckets::~KeyBuckets() = default;
 void KeyBuckets::add(const std::int32_t* values, std::size_t size) {
   total_ += size;
   if (full_) return;
+  if (finer_) {
+    addKeys<true>(values, size);
+  } else {
+    addKeys<false>(values, size);
+  }
+}
+
+template <bool kFiner>
+void KeyBuckets::addKeys(const std::int32_t* values, std::size_t size) {
   Tail* const tails = tails_.data();
   std::uint64_t* const pool = pool_.get();
   std::int32_t low = low_;
   std::int32_t high = high_;
+  const std::uint64_t flip = written_order_detail::keyFlip();
   for (std::size_t i = 0; i < size; ++i) {
     const std::int32_t value = values[i];
     low = std::min(low, value);
     high = std::max(high, value);
     const std::uint64_t key = writtenOrderKey(value);
-    const std::size_t b = bucketOf(key);
+    const std::size_t b = kFiner ? finerBucketOf(key, flip) : key >> (64 - kBits);
     Tail& tail = tails[b];
     const std::uint32_t at = tail.count % kBlockKeys;
     if (at == 0) {

@@ -7,26 +7,48 @@
 #include <memory>
 #include <vector>
 
+#include "core/order/written_order.h"
+
 namespace catorder {
 
-// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top 12
+// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top
 // bits as the text is parsed, on one thread: each key is made once, and the sort of a bucket
 // and the writing of its text read the keys, not the values. A bucket is a chain of blocks of
 // 128 keys (1 KiB) taken in turn from one pool, in the order of its values: few links to follow,
 // each block read in sequence. Holds 8 bytes a value and at most a partly filled block a bucket
-// (4 MiB).
+// (7.5 MiB).
 class KeyBuckets {
  public:
+  // The keys of the non-negative values spread over seven eighths of the key range, those of the
+  // negative values over the last eighth. A bucket is the top 12 bits of a key; for a list with
+  // negative values (finer), the top 15 bits of theirs, so that the negative half of a list of
+  // either sign is not crowded into an eighth of the buckets, each eight times as large. A list
+  // without them is spared the choice for each key.
   static constexpr int kBits = 12;
-  static constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  static constexpr int kNegativeBits = 3;
+  static constexpr std::size_t kNonNegativeBuckets = (std::size_t{7} << kBits) / 8;
+  static constexpr std::size_t kNegativeBuckets = std::size_t{1} << (kBits - 3 + kNegativeBits);
+  static constexpr std::size_t kBuckets = kNonNegativeBuckets + kNegativeBuckets;
   static constexpr std::size_t kBlockKeys = 128;
 
-  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key) {
-    return static_cast<std::size_t>(key >> (64 - kBits));
+  // Ascends with the key.
+  [[nodiscard]] static std::size_t bucketOf(std::uint64_t key, bool finer) {
+    return finer ? finerBucketOf(key, written_order_detail::keyFlip()) : key >> (64 - kBits);
+  }
+  // flip: written_order_detail::keyFlip(), read once by a caller that asks for many keys.
+  [[nodiscard]] static std::size_t finerBucketOf(std::uint64_t key, std::uint64_t flip) {
+    // In the forms' rank the negative values' keys lie below kNonNegativeBase, the first eighth.
+    const std::uint64_t rank = key ^ flip;
+    const auto negative = static_cast<std::size_t>(rank >> (64 - kBits - kNegativeBits));
+    const auto nonNegative =
+        static_cast<std::size_t>(rank >> (64 - kBits)) - kNonNegativeBuckets / 7 + kNegativeBuckets;
+    const std::size_t ranked = rank < order_key_detail::kNonNegativeBase ? negative : nonNegative;
+    return flip == 0 ? ranked : kBuckets - 1 - ranked;
   }
 
-  // Room for `values` values; beyond that the list is not complete(). Throws std::bad_alloc.
-  explicit KeyBuckets(std::size_t values);
+  // Room for `values` values; beyond that the list is not complete(). finer: see bucketOf.
+  // Throws std::bad_alloc.
+  KeyBuckets(std::size_t values, bool finer);
   KeyBuckets(const KeyBuckets&) = delete;
   KeyBuckets& operator=(const KeyBuckets&) = delete;
   ~KeyBuckets();
@@ -54,6 +76,9 @@ class KeyBuckets {
   };
   static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
 
+  template <bool kFiner>
+  void addKeys(const std::int32_t* values, std::size_t size);
+
   std::size_t blocks_ = 0;
   std::size_t next_ = 0;  // the pool's next free block
   std::unique_ptr<std::uint64_t[]> pool_;
@@ -64,6 +89,7 @@ class KeyBuckets {
   std::int32_t low_ = std::numeric_limits<std::int32_t>::max();
   std::int32_t high_ = std::numeric_limits<std::int32_t>::min();
   bool full_ = false;
+  bool finer_ = false;
 };
 
 }  // namespace catorder

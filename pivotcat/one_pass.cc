@@ -119,13 +119,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
     // the memory that is there.
     return false;
   }
-  // Where one thread leaves standard input: after the last value without --strict, else at the
-  // end that it read to.
-  if (fd == STDIN_FILENO) {
-    const std::uint64_t consumed =
-        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
-    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
-  }
+  scan.leaveOffsetAfterList(rules.read);
   writer->write();
   return true;
 }

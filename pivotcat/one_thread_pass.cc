@@ -20,6 +20,7 @@
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
+#include "pivotcat/in_order_pass.h"
 #include "pivotcat/key_buckets.h"
 #include "pivotcat/pass_rules.h"
 
@@ -29,26 +30,30 @@ namespace {
 // The values whose text is laid out at a time: their keys and values stay in cache.
 constexpr std::size_t kValuesPerLayOut = std::size_t{1} << 14;
 
-// The values that a sample of the list promises, or nullopt when it promises a list for the
-// counting sort or one bunched into a few buckets: a look at some KiB, so that a list that goes
-// the usual way is not parsed twice, but for a few that the sample does not show.
-std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
+// How the sample says the list is best taken: into buckets, or written as it stands (a list in
+// written order); with the values that it promises.
+struct Judged {
+  bool inOrder = false;
+  std::uint64_t expected = 0;
+  bool finer = true;  // the buckets' (KeyBuckets::bucketOf): a sample with negative values
+};
+
+// What a sample of the list promises, or nullopt when it promises a list for the counting sort
+// or one bunched into a few buckets: a look at some KiB, so that a list that goes the usual way
+// is not parsed twice, but for a few that the sample does not show.
+std::optional<Judged> worthAScan(const RangedScan& scan) {
   const RangedScan::Sample sample = scan.spreadSample();
-  if (sample.values.size() < kMinSample) return sample.expected;
+  if (sample.values.size() < kMinSample) return Judged{.expected = sample.expected};
   if (samplePromisesANarrowSpan(sample.values, sample.expected)) return std::nullopt;
-  // A sample in written order, in the file's order, promises a list in order, which the usual
-  // way writes as it reads it, in half the memory, without a sort.
-  const auto rank = [](std::int32_t value) {
-    return radix_sort_detail::rank<kOrderKeyDigitBits>(writtenOrderKey(value));
-  };
-  if (std::is_sorted(sample.values.begin(), sample.values.end(),
-                     [&rank](std::int32_t a, std::int32_t b) { return rank(a) < rank(b); })) {
-    return std::nullopt;
-  }
+  // A sample in written order, in the file's order, promises a list in order, which is written
+  // as it stands, without a sort.
+  if (inWrittenOrder(sample.values)) return Judged{.inOrder = true, .expected = sample.expected};
+  const bool finer = std::any_of(sample.values.begin(), sample.values.end(),
+                                 [](std::int32_t value) { return value < 0; });
   std::vector<std::size_t> buckets(KeyBuckets::kBuckets, 0);
   std::size_t largest = 0;
   for (const std::int32_t value : sample.values) {
-    largest = std::max(largest, ++buckets[KeyBuckets::bucketOf(writtenOrderKey(value))]);
+    largest = std::max(largest, ++buckets[KeyBuckets::bucketOf(writtenOrderKey(value), finer)]);
   }
   // The largest bucket's share of the sample, over the whole list, against three quarters of a
   // room: a larger bucket would sort in the cache, but one too large for it takes the list the
@@ -56,19 +61,19 @@ std::optional<std::uint64_t> worthAScan(const RangedScan& scan) {
   if (largest * sample.expected > sample.values.size() * (radix_sort_detail::kBufferKeys / 4 * 3)) {
     return std::nullopt;
   }
-  return sample.expected;
+  return Judged{.expected = sample.expected, .finer = finer};
 }
 
 // The list parsed once into the buckets of its keys; nullptr when the list is not plain, its
 // count does not match, its span is the counting sort's, or a bucket is too large for the cache.
-std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, std::uint64_t expected) {
+std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, const Judged& judged) {
   const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
   // Every value takes a digit and the whitespace after it. Without a count, room for what the
   // sample promises and an eighth more: a list that needs more goes the usual way.
   std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
-  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
-  auto buckets =
-      std::make_unique<KeyBuckets>(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  if (!rules.counted) room = std::min(room, judged.expected + judged.expected / 8 + kMinSample);
+  auto buckets = std::make_unique<KeyBuckets>(
+      static_cast<std::size_t>(std::min<std::uint64_t>(room, most)), judged.finer);
   KeyBuckets& keys = *buckets;
   const auto counts = scan.scan([&keys](std::size_t /*range*/, const std::int32_t* values,
                                         std::size_t size) { keys.add(values, size); });
@@ -140,12 +145,13 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   Crew crew(1);
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;
-  const std::optional<std::uint64_t> expected = worthAScan(scan);
-  if (!expected) return false;
+  const std::optional<Judged> judged = worthAScan(scan);
+  if (!judged) return false;
+  if (judged->inOrder) return writeFileInOrder(scan, rules, judged->expected);
   std::unique_ptr<KeyBuckets> keys;
   std::optional<Writing> writing;
   try {
-    keys = fill(scan, rules.read, *expected);
+    keys = fill(scan, rules.read, *judged);
     if (!keys) return false;
     std::size_t largest = 0;
     for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b)
@@ -157,13 +163,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
     // Nothing is consumed or written yet: the list goes the usual way.
     return false;
   }
-  // Where the usual way leaves standard input: after the last value without --strict, else at
-  // the end that it read to.
-  if (fd == STDIN_FILENO) {
-    const std::uint64_t consumed =
-        rules.read.counted && !rules.read.strict ? scan.valuesEnd() : scan.end();
-    static_cast<void>(::lseek(fd, static_cast<off_t>(consumed), SEEK_SET));
-  }
+  scan.leaveOffsetAfterList(rules.read);
   writeBuckets(*keys, *writing, STDOUT_FILENO, rules.write);
   return true;
 }

@@ -270,7 +270,12 @@ TEST_P(CrossCheck, OneThreadPassWritesWhatTheReferenceWrites) {
     std::vector<std::int32_t> equivalent(size);
     std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
     for (std::int32_t& value : equivalent) value = family[pick(random)];
-    for (const std::vector<std::int32_t>* values : {&any, &equivalent}) {
+    // Negative values past the sample's last window alone: their buckets are the coarse ones.
+    std::vector<std::int32_t> fewNegative = testing::randomValues(random, size, 0, 2147483647);
+    for (std::size_t i = size - std::min<std::size_t>(size, 3); i < size; ++i) {
+      fewNegative[i] = -fewNegative[i];
+    }
+    for (const std::vector<std::int32_t>* values : {&any, &equivalent, &fewNegative}) {
       Options options;
       options.threads = 1;
       const auto [low, high] = std::minmax_element(values->begin(), values->end());
@@ -291,6 +296,48 @@ TEST_P(CrossCheck, OneThreadPassWritesWhatTheReferenceWrites) {
   }
 }
 
+TEST_P(CrossCheck, OneThreadPassWritesAListInOrderAsItStands) {
+  // A list in written order, and one of equivalent values in the order that the usual way leaves
+  // them, which shows with a separator; each read in runs of a value or two (so that an order
+  // broken between runs must be seen at their seam) and of many.
+  std::mt19937 random(25);
+  std::vector<std::int32_t> uniform =
+      testing::randomValues(random, 100000, -2147483647, 2147483647);
+  arrangeList(uniform, true);
+  const std::vector<std::int32_t> family = {1,  11, 111,  9,  99,         999,
+                                            12, 0,  1212, -1, 2000000000, -2000000000};
+  std::vector<std::int32_t> equivalent(100000);
+  std::uniform_int_distribution<std::size_t> pick(0, family.size() - 1);
+  for (std::int32_t& value : equivalent) value = family[pick(random)];
+  arrangeList(equivalent, true);
+  for (const unsigned readBytes : {16U, 4096U}) {
+    const FileRanges sizes{.minBytes = 1, .readBytes = readBytes, .minValues = 1};
+    for (const std::vector<std::int32_t>* values : {&uniform, &equivalent}) {
+      Options options;
+      options.threads = 1;
+      options.separator = ",";
+      EXPECT_TRUE(byOnePass(*values, options, sizes, arrangeFileOnOneThread) ==
+                  joinedText(*values, WriteRules{.separator = ","}))
+          << readBytes;
+      options.noCount = true;
+      std::vector<std::int32_t> withCount(values->size() + 1,
+                                          static_cast<std::int32_t>(values->size()));
+      std::copy(values->begin(), values->end(), withCount.begin() + 1);
+      arrangeList(withCount, true);
+      EXPECT_TRUE(byOnePass(*values, options, sizes, arrangeFileOnOneThread) ==
+                  joinedText(withCount, WriteRules{.separator = ","}))
+          << readBytes << " without a count";
+      // The first value written moved to the end, past the sample's last window: the list is no
+      // longer in order, and goes the usual way.
+      std::vector<std::int32_t> lastOutOfPlace = *values;
+      std::rotate(lastOutOfPlace.begin(), lastOutOfPlace.begin() + 1, lastOutOfPlace.end());
+      options.noCount = false;
+      EXPECT_EQ(byOnePass(lastOutOfPlace, options, sizes, arrangeFileOnOneThread), "declined")
+          << readBytes;
+    }
+  }
+}
+
 TEST_P(CrossCheck, OneThreadPassLeavesOtherListsToTheUsualWay) {
   std::mt19937 random(24);
   const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
@@ -305,9 +352,7 @@ TEST_P(CrossCheck, OneThreadPassLeavesOtherListsToTheUsualWay) {
   std::vector<std::int32_t> halves(sorted.begin() + 2500, sorted.end());
   halves.insert(halves.end(), sorted.begin(), sorted.begin() + 2500);
   EXPECT_TRUE(byOnePass(halves, options, sizes, arrangeFileOnOneThread) == expected(sorted));
-  // A list in order (the usual way writes it without a sort), keys bunched into a bucket or two,
-  // a narrow span, more threads, --narrow: the usual way's.
-  EXPECT_EQ(byOnePass(sorted, options, sizes, arrangeFileOnOneThread), "declined");
+  // Keys bunched into a bucket or two, a narrow span, more threads, --narrow: the usual way's.
   EXPECT_EQ(byOnePass(testing::randomValues(random, 300000, 100000000, 101000000), options, sizes,
                       arrangeFileOnOneThread),
             "declined");

@@ -977,6 +977,13 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
   const std::string narrow =
       countedInput(testing::randomValues(random, kMinParallelReadValues, 0, 9999));
   const std::string narrowList = narrow.substr(0, narrow.size() - 1);
+  // Values in written order already, over a wide span, which one thread writes as they stand.
+  std::vector<std::int32_t> descending(kMinParallelReadValues);
+  for (std::size_t i = 0; i < descending.size(); ++i) {
+    descending[i] = 999999999 - static_cast<std::int32_t>(100 * i);
+  }
+  const std::string inOrder = countedInput(descending);
+  const std::string inOrderList = inOrder.substr(0, inOrder.size() - 1);
   const struct {
     std::vector<std::string> args;
     std::string text;
@@ -987,6 +994,8 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
       {{"--strict"}, wide, static_cast<long long>(wide.size())},
       {{}, narrowList + "\n  \n\t", static_cast<long long>(narrowList.size())},
       {{"--strict"}, narrow, static_cast<long long>(narrow.size())},
+      {{}, inOrderList + "\n  \n\t", static_cast<long long>(inOrderList.size())},
+      {{"--strict"}, inOrder, static_cast<long long>(inOrder.size())},
       {{}, "3 1 2 3 4 5", 7},
       {{}, "0 1", 1},
       {{}, "3 1 2", 5},

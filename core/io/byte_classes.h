@@ -221,6 +221,19 @@ struct Digits {
   return {(both & 0xffffffff) * 100000000 + (both >> 32), count};
 }
 
+// The chunk item whose digits begin at `digits`, with a '-' just before them as its sign, as
+// both parses of whole chunks take it: sets value and returns where its digits end, or nullptr
+// when it has more than ten digits or lies outside the 32-bit range (a slower path's business).
+[[gnu::target("avx2")]] inline const char* takeChunkItem(const char* digits, std::int32_t& value) {
+  const bool negative = digits[-1] == '-';
+  const Digits spelled = spellDigits(digits);
+  const std::uint64_t limit = (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+  if (spelled.count == 0 || spelled.magnitude > limit) return nullptr;
+  const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
+  value = static_cast<std::int32_t>(static_cast<std::int64_t>((spelled.magnitude ^ flip) - flip));
+  return digits + spelled.count;
+}
+
 }  // namespace byte_classes_detail
 
 template <class Sink>
@@ -235,17 +248,14 @@ template <class Sink>
     const int digitAt = std::countr_zero(starts);
     starts &= starts - 1;
     const char* const digits = at + digitAt;
-    // A '-' before a digit is its sign.
-    const bool negative = digits[-1] == '-';
-    const Digits spelled = spellDigits(digits);
-    const std::uint64_t limit = (std::uint64_t{1} << 31) - (negative ? 0 : 1);
-    if (spelled.count == 0 || spelled.magnitude > limit) {
+    std::int32_t value = 0;
+    const char* const after = takeChunkItem(digits, value);
+    if (after == nullptr) {
       next = digits - static_cast<int>((classes.signs >> (digitAt - 1)) & 1);
       return ChunkScan::kStopped;
     }
-    const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
-    sink(static_cast<std::int32_t>(static_cast<std::int64_t>((spelled.magnitude ^ flip) - flip)));
-    next = digits + spelled.count;
+    sink(value);
+    next = after;
     --left;
     if (starts == 0 || left == 0) return ChunkScan::kTaken;
   }

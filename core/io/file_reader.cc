@@ -378,6 +378,12 @@ std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take) {
   return counts;
 }
 
+std::uint64_t RangedScan::leaveOffsetAfterList(ReadRules rules) const {
+  const std::uint64_t consumed = rules.counted && !rules.strict ? valuesEnd_ : end_;
+  if (fd_ == STDIN_FILENO) static_cast<void>(::lseek(fd_, static_cast<off_t>(consumed), SEEK_SET));
+  return consumed;
+}
+
 RangedScan::Sample RangedScan::sample(std::size_t windows, std::size_t perWindow) const {
   const std::uint64_t from = parts_->ranges.front().begin;
   const std::uint64_t span = end_ - from;

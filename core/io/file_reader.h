@@ -64,6 +64,11 @@ class RangedScan {
   [[nodiscard]] std::uint64_t end() const { return end_; }    // the file's size
   // After a scan: where the last value ends in the file (where the count ends, without values).
   [[nodiscard]] std::uint64_t valuesEnd() const { return valuesEnd_; }
+  // After a complete scan, for a caller that takes the list from it: where the one-thread reader
+  // leaves the file's offset, after the last value without --strict, else at the end that it
+  // read to (preads moved nothing). Sets the offset there when fd is standard input, the one
+  // descriptor whose offset outlives the run, and returns it.
+  std::uint64_t leaveOffsetAfterList(ReadRules rules) const;
 
   // Scans every range on the crew, handing its values in order to take(range, values, size),
   // from the range's own thread. Returns each range's number of values, or nullopt when any

@@ -41,18 +41,13 @@ namespace {
     while (starts != 0) {
       const int digitAt = std::countr_zero(starts);
       starts &= starts - 1;
-      const char* const digits = at + digitAt;
-      const bool negative = digits[-1] == '-';
-      const Digits spelled = spellDigits(digits);
-      const std::uint64_t limit = (std::uint64_t{1} << 31) - (negative ? 0 : 1);
-      if (spelled.count == 0 || spelled.magnitude > limit) {
+      const char* const after = takeChunkItem(at + digitAt, out[count]);
+      if (after == nullptr) {
         count = first;
         return at;
       }
-      const std::uint64_t flip = 0 - static_cast<std::uint64_t>(negative);
-      out[count++] =
-          static_cast<std::int32_t>(static_cast<std::int64_t>((spelled.magnitude ^ flip) - flip));
-      last = digits + spelled.count;
+      ++count;
+      last = after;
     }
     // Within the chunk, whatever follows an item's digits is whitespace; past it, it is looked at.
     const char* const chunkEnd = at + kChunkBytes;

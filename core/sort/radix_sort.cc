@@ -42,6 +42,8 @@ ValueClass classOf(std::int32_t value) {
   return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)};
 }
 
+}  // namespace
+
 // Whether the values are in written order already, as a list that was sorted before is, told
 // mostly without their keys: two values of one class are in written order when their values
 // are in the direction's order (texts of equal length compare as the values do, and negative
@@ -67,8 +69,6 @@ bool inWrittenOrder(std::span<const std::int32_t> values) {
   }
   return true;
 }
-
-}  // namespace
 
 void radixSort(std::span<std::int32_t> values, int threads) {
   if (inWrittenOrder(values)) return;

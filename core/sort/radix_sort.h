@@ -35,6 +35,11 @@ inline constexpr std::size_t kMinParallelSortValues = std::size_t{1} << 17;
 // not there, before any value moves.
 void radixSort(std::span<std::int32_t> values, int threads = 1);
 
+// Whether radixSort would leave the values as they are: each in written order after the one
+// before it, or equivalent to it. Two lists in order each make one in order when the last value of
+// the first and the first of the second are, so a list may be judged in runs as it comes.
+[[nodiscard]] bool inWrittenOrder(std::span<const std::int32_t> values);
+
 // What radixSortByKey sorts by: form.key(value), a 64-bit key that ascends in the order wanted,
 // and form.value(key), which gives the value back from its key (so that a bucket is sorted as
 // keys alone). Values whose keys agree above their lowest kTieBits bits may end in either order.

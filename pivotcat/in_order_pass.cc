@@ -1,0 +1,99 @@
+#include "pivotcat/in_order_pass.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+
+#include "core/io/fd_io.h"
+#include "core/io/list_writer.h"
+#include "core/sort/counting_sort.h"
+#include "core/sort/radix_sort.h"
+#include "pivotcat/pass_rules.h"
+
+namespace catorder {
+namespace {
+
+// The values as the parse hands them over, and what the usual way would look at them for,
+// judged while each run of them is still in cache: whether they are in written order, and their
+// span.
+struct InOrderList {
+  explicit InOrderList(std::size_t size)
+      : values(std::make_unique_for_overwrite<std::int32_t[]>(size)), room(size) {}
+
+  std::unique_ptr<std::int32_t[]> values;
+  std::size_t room;
+  std::size_t total = 0;
+  bool inOrder = true;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+
+  void take(const std::int32_t* run, std::size_t size) {
+    // Once out of order, or past its room, the list goes the usual way: the rest is only counted.
+    if (size == 0 || !inOrder || total + size > room) {
+      inOrder = inOrder && size == 0;
+      total += size;
+      return;
+    }
+    std::int32_t* const at = std::copy_n(run, size, values.get() + total) - size;
+    if (total == 0) low = high = at[0];
+    // The seam with the run before, then the run itself, from the copy just made.
+    inOrder = inWrittenOrder({at - (total == 0 ? 0 : 1), size + (total == 0 ? 0 : 1)});
+    // Plain minimum and maximum, which the compiler turns into vector instructions.
+    std::int32_t least = low;
+    std::int32_t most = high;
+    for (std::size_t i = 0; i < size; ++i) {
+      least = std::min(least, at[i]);
+      most = std::max(most, at[i]);
+    }
+    low = least;
+    high = most;
+    total += size;
+  }
+};
+
+// The list parsed once, or nullopt when the usual way would not write it as it stands: plain,
+// as many values as the count says (or no more than a list may hold), in written order, and no
+// span for the counting sort, which orders equivalent values its own way.
+std::optional<InOrderList> parse(RangedScan& scan, ReadRules rules, std::uint64_t expected) {
+  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
+  // Every value takes a digit and the whitespace after it. Without a count, room for what the
+  // sample promises and an eighth more: a list that needs more goes the usual way.
+  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
+  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
+  InOrderList list(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  const auto counts = scan.scan([&list](std::size_t /*range*/, const std::int32_t* values,
+                                        std::size_t size) { list.take(values, size); });
+  if (!counts || !list.inOrder) return std::nullopt;
+  const std::size_t total = list.total;
+  if (rules.counted ? total != scan.count() : total > most) return std::nullopt;
+  if (total == 0 || countingSortPays(list.low, list.high, total)) return std::nullopt;
+  return list;
+}
+
+}  // namespace
+
+bool writeFileInOrder(RangedScan& scan, const ListRules& rules, std::uint64_t expected) {
+  std::optional<InOrderList> list;
+  try {
+    list = parse(scan, rules.read, expected);
+    if (!list) return false;
+  } catch (const std::bad_alloc&) {
+    // Nothing is consumed or written yet: the list goes the usual way.
+    return false;
+  }
+  scan.leaveOffsetAfterList(rules.read);
+  // As every writer of the list: a pipe takes the text in fewer, larger writes.
+  enlargePipe(STDOUT_FILENO);
+  writeValues(STDOUT_FILENO, std::span<const std::int32_t>(list->values.get(), list->total),
+              rules.write);
+  return true;
+}
+
+}  // namespace catorder
