@@ -11,6 +11,7 @@
 #include "core/order/written_order.h"
 #include "pivotcat/arrange.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/direction_scope.h"
 #include "tests/support/standard_output.h"
 
 namespace catorder {
@@ -45,14 +46,6 @@ std::string usually(std::vector<std::int32_t> values, const Options& options) {
   return joinedText(values, listRules(options).write);
 }
 
-class DirectionScope {
- public:
-  explicit DirectionScope(Direction direction) { setDirection(direction); }
-  DirectionScope(const DirectionScope&) = delete;
-  DirectionScope& operator=(const DirectionScope&) = delete;
-  ~DirectionScope() { setDirection(Direction::kLargestFirst); }
-};
-
 // Files many times longer than the samples, cut into ranges for 2 to 8 threads, read in small
 // pieces: every way of writing, in both directions.
 TEST(CountPass, WritesWhatCountingSortAndTheWriterWrite) {
@@ -84,7 +77,7 @@ TEST(CountPass, WritesWhatCountingSortAndTheWriterWrite) {
   strict.strict = true;
   strict.separator = ",";
   for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
-    const DirectionScope scope(direction);
+    const testing::DirectionScope scope(direction);
     for (const std::vector<std::int32_t>& values : lists) {
       for (Options options : {Options{}, separated, lines, noCount, strict}) {
         for (const int threads : {2, 3, 8}) {

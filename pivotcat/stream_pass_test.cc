@@ -16,6 +16,7 @@
 #include "core/order/written_order.h"
 #include "pivotcat/arrange.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/direction_scope.h"
 #include "tests/support/standard_output.h"
 #include "tests/support/text_source.h"
 
@@ -77,14 +78,6 @@ std::string usually(const std::string& text, const Options& options) {
   }
 }
 
-class DirectionScope {
- public:
-  explicit DirectionScope(Direction direction) { setDirection(direction); }
-  DirectionScope(const DirectionScope&) = delete;
-  DirectionScope& operator=(const DirectionScope&) = delete;
-  ~DirectionScope() { setDirection(Direction::kLargestFirst); }
-};
-
 // Lists of many windows in both directions, with the options that the pass takes: the lists
 // that it writes from its buckets, one whose bucket is too large for them, and equivalent
 // values (12 and 1212).
@@ -110,7 +103,7 @@ TEST(StreamPass, WritesWhatTheUsualWayWrites) {
   newline.newline = true;
   newline.threads = 3;
   for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
-    const DirectionScope scope(direction);
+    const testing::DirectionScope scope(direction);
     for (std::size_t i = 0; i < lists.size(); ++i) {
       for (const Options& options : {Options{}, strict, newline}) {
         const std::string text = listText(lists[i]);
@@ -144,7 +137,7 @@ TEST(StreamPass, CountsAListWhoseFirstWindowSpansLittle) {
   Options strict;
   strict.strict = true;
   for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
-    const DirectionScope scope(direction);
+    const testing::DirectionScope scope(direction);
     for (std::size_t i = 0; i < std::size(texts); ++i) {
       for (const Options& options : {Options{}, strict}) {
         EXPECT_EQ(streamed(texts[i], options, kSampled), usually(texts[i], options)) << i;
