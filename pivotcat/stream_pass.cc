@@ -105,7 +105,7 @@ class StreamPass {
       pending_ = blocks;
       std::swap(blocks_, pendingBlocks_);
       std::swap(scanned_, pendingScanned_);
-      windows_.next(cut, readLimit(0, taken_));
+      windows_.next(cut, InputWindows::readLimit(0, rest(taken_)));
       from = 0;
     }
   }
@@ -132,9 +132,10 @@ class StreamPass {
   // does this pass.
   [[nodiscard]] bool limited() const { return !rules_.read.strict; }
 
-  [[nodiscard]] std::size_t readLimit(std::size_t from, std::size_t taken) const {
+  // The values that the list still needs after taken ones, where its reading is limited().
+  [[nodiscard]] std::size_t rest(std::size_t taken) const {
     if (!limited()) return kNoLimit;
-    return from + 2 * (count_ > taken ? count_ - taken : 0);
+    return count_ > taken ? count_ - taken : 0;
   }
 
   // Reads the count from the start of the input: a short first read, then one more block at a
@@ -171,7 +172,7 @@ class StreamPass {
       return false;
     }
     windows_.prefault(*crew_);
-    windows_.readOn(readLimit(from, 0));
+    windows_.readOn(InputWindows::readLimit(from, rest(0)));
     return true;
   }
 
@@ -192,14 +193,11 @@ class StreamPass {
   // further than one thread would. One wait for all the threads a window.
   void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
     const char* const bytes = windows_.bytes();
-    const std::size_t mostHere = (cut - from + 1) / 2;
-    const bool ahead = !windows_.ended() && (!limited() || count_ - taken_ > mostHere);
-    windows_.carry(cut, ahead);
-    const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
+    const std::optional<std::size_t> ahead = windows_.carryAhead(from, cut, rest(taken_));
     const std::size_t first = ahead ? 1 : 0;
     crew_->forEachPart(first + pending_ + blocks, [&](std::size_t part, int worker) {
       if (part < first) {
-        windows_.readAhead(aheadLimit);
+        windows_.readAhead(*ahead);
         return;
       }
       if (part < first + pending_) {

@@ -68,6 +68,15 @@ void InputWindows::carry(std::size_t cut, bool ahead) {
   aheadRead_ = ahead;
 }
 
+std::optional<std::size_t> InputWindows::carryAhead(std::size_t from, std::size_t cut,
+                                                    std::size_t rest) {
+  const std::size_t mostHere = (cut - from + 1) / 2;
+  const bool ahead = !ended_ && (rest == kNoLimit || rest > mostHere);
+  carry(cut, ahead);
+  if (!ahead) return std::nullopt;
+  return readLimit(0, rest == kNoLimit ? kNoLimit : rest - mostHere);
+}
+
 void InputWindows::readAhead(std::size_t limit) {
   nextSize_ = fill(windows_[1 - current_].get(), nextSize_, nextEnded_, aheadFailure_, limit);
 }

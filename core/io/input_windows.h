@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/io/input_text.h"
@@ -81,6 +82,17 @@ class InputWindows {
     return blocks;
   }
 
+  // How far a window that starts at from may be read when the list needs at most rest more
+  // values (kNoLimit: no such limit): each takes a digit and a whitespace at least, and one
+  // thread's reader reads no further than the list's last value.
+  [[nodiscard]] static std::size_t readLimit(std::size_t from, std::size_t rest) {
+    return rest == kNoLimit ? kNoLimit : from + 2 * rest;
+  }
+
+  // carry, for a scan of [from, cut) while the next window is read ahead, unless the input has
+  // ended or [from, cut) may hold the last of rest values, so that the input is not read much
+  // further than one thread would: returns readAhead's limit, or nullopt when not ahead.
+  std::optional<std::size_t> carryAhead(std::size_t from, std::size_t cut, std::size_t rest);
   // Starts the next window with the carried item, the bytes from cut on; with ahead, readAhead
   // then reads it on, and next takes it as it is.
   void carry(std::size_t cut, bool ahead);

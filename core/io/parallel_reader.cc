@@ -158,12 +158,10 @@ class ParallelReader {
   // does this reader.
   [[nodiscard]] bool limited() const { return rules_.counted && !rules_.strict; }
 
-  // How many bytes a window that starts at from may take before it could hold the rest of the
-  // list, with taken values before it; reading past that is left for when it is needed.
-  [[nodiscard]] std::size_t readLimit(std::size_t from, std::size_t taken) const {
+  // The values that the list still needs after taken ones, where its reading is limited().
+  [[nodiscard]] std::size_t rest(std::size_t taken) const {
     if (!limited()) return kNoLimit;
-    const std::size_t rest = count_ > taken ? count_ - taken : 0;
-    return from + 2 * rest;
+    return count_ > taken ? count_ - taken : 0;
   }
 
   // Reads the start of the input into the first window. With a count, the first read is short,
@@ -199,7 +197,7 @@ class ParallelReader {
     scanned_ = std::make_unique_for_overwrite<std::int32_t[]>(
         (windows_.capacity() + blocks_.size()) / 2 + 1);
     windows_.prefault(*crew_);
-    windows_.readOn(readLimit(from, 0));
+    windows_.readOn(InputWindows::readLimit(from, rest(0)));
     return true;
   }
 
@@ -208,13 +206,10 @@ class ParallelReader {
   // value of the count, so that the input is not read much further than one thread would.
   void scanBlocks(std::size_t from, std::size_t cut, std::size_t blocks) {
     const char* const bytes = windows_.bytes();
-    const std::size_t mostHere = (cut - from + 1) / 2;
-    const bool ahead = !windows_.ended() && (!limited() || count_ - taken_ > mostHere);
-    windows_.carry(cut, ahead);
-    const std::size_t aheadLimit = ahead ? readLimit(0, taken_ + mostHere) : 0;
+    const std::optional<std::size_t> ahead = windows_.carryAhead(from, cut, rest(taken_));
     crew_->forEachPart((ahead ? 1 : 0) + blocks, [&](std::size_t part, int /*worker*/) {
       if (ahead && part == 0) {
-        windows_.readAhead(aheadLimit);
+        windows_.readAhead(*ahead);
         return;
       }
       Block& block = blocks_[part - (ahead ? 1 : 0)];
@@ -272,7 +267,7 @@ class ParallelReader {
   // with the carried item moved to its start and read on.
   void nextWindow(std::size_t cut) {
     windowStart_ += cut;
-    windows_.next(cut, readLimit(0, taken_));
+    windows_.next(cut, InputWindows::readLimit(0, rest(taken_)));
   }
 
   // Cuts [from, cut) of the current window into blocks that each begin just after whitespace;
