@@ -13,7 +13,6 @@
 
 #include "core/io/fd_io.h"
 #include "core/io/list_writer.h"
-#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "pivotcat/pass_rules.h"
 
@@ -62,18 +61,12 @@ struct InOrderList {
 // as many values as the count says (or no more than a list may hold), in written order, and no
 // span for the counting sort, which orders equivalent values its own way.
 std::optional<InOrderList> parse(RangedScan& scan, ReadRules rules, std::uint64_t expected) {
-  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
-  // Every value takes a digit and the whitespace after it. Without a count, room for what the
-  // sample promises and an eighth more: a list that needs more goes the usual way.
-  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
-  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
-  InOrderList list(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  InOrderList list(roomForList(scan, rules, expected));
   const auto counts = scan.scan([&list](std::size_t /*range*/, const std::int32_t* values,
                                         std::size_t size) { list.take(values, size); });
   if (!counts || !list.inOrder) return std::nullopt;
   const std::size_t total = list.total;
-  if (rules.counted ? total != scan.count() : total > most) return std::nullopt;
-  if (total == 0 || countingSortPays(list.low, list.high, total)) return std::nullopt;
+  if (!passTakesTheList(scan, rules, total, list.low, list.high)) return std::nullopt;
   return list;
 }
 

@@ -14,7 +14,6 @@
 #include "core/io/file_reader.h"
 #include "core/io/input_files.h"
 #include "core/order/written_order.h"
-#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
@@ -63,23 +62,15 @@ struct Filled {
 };
 
 std::optional<Filled> fill(RangedScan& scan, ReadRules rules, const Judged& judged) {
-  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
-  // Every value takes a digit and the whitespace after it. Without a count, room for what the
-  // sample promises and an eighth more: a list that needs more goes the usual way.
-  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
-  if (!rules.counted) room = std::min(room, judged.expected + judged.expected / 8 + kMinSample);
   Filled filled;
-  filled.blocks = std::make_unique<BucketBlocks>(
-      judged.digit, scan.ranges(), static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
+  filled.blocks = std::make_unique<BucketBlocks>(judged.digit, scan.ranges(),
+                                                 roomForList(scan, rules, judged.expected));
   BucketBlocks& blocks = *filled.blocks;
   const auto counts = scan.scan([&blocks](std::size_t range, const std::int32_t* values,
                                           std::size_t size) { blocks.add(range, values, size); });
   if (!counts || !blocks.complete()) return std::nullopt;
   const std::size_t total = blocks.total();
-  if (rules.counted ? total != scan.count() : total > most) return std::nullopt;
-  // A narrow span is the counting sort's, which orders equivalent values its own way (that shows
-  // with a separator).
-  if (total == 0 || countingSortPays(blocks.low(), blocks.high(), total)) return std::nullopt;
+  if (!passTakesTheList(scan, rules, total, blocks.low(), blocks.high())) return std::nullopt;
   filled.sizes = blocks.sizes();
   if (*std::max_element(filled.sizes.begin(), filled.sizes.end()) >
       radix_sort_detail::kBufferKeys) {

@@ -16,7 +16,6 @@
 #include "core/io/list_writer.h"
 #include "core/io/output_text.h"
 #include "core/order/written_order.h"
-#include "core/sort/counting_sort.h"
 #include "core/sort/radix_sort.h"
 #include "core/threads/crew.h"
 #include "core/threads/thread_count.h"
@@ -67,22 +66,14 @@ std::optional<Judged> worthAScan(const RangedScan& scan) {
 // The list parsed once into the buckets of its keys; nullptr when the list is not plain, its
 // count does not match, its span is the counting sort's, or a bucket is too large for the cache.
 std::unique_ptr<KeyBuckets> fill(RangedScan& scan, ReadRules rules, const Judged& judged) {
-  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
-  // Every value takes a digit and the whitespace after it. Without a count, room for what the
-  // sample promises and an eighth more: a list that needs more goes the usual way.
-  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
-  if (!rules.counted) room = std::min(room, judged.expected + judged.expected / 8 + kMinSample);
-  auto buckets = std::make_unique<KeyBuckets>(
-      static_cast<std::size_t>(std::min<std::uint64_t>(room, most)), judged.finer);
+  auto buckets =
+      std::make_unique<KeyBuckets>(roomForList(scan, rules, judged.expected), judged.finer);
   KeyBuckets& keys = *buckets;
   const auto counts = scan.scan([&keys](std::size_t /*range*/, const std::int32_t* values,
                                         std::size_t size) { keys.add(values, size); });
   if (!counts || !keys.complete()) return nullptr;
   const std::size_t total = keys.total();
-  if (rules.counted ? total != scan.count() : total > most) return nullptr;
-  // A narrow span is the counting sort's, which orders equivalent values its own way (that shows
-  // with a separator).
-  if (total == 0 || countingSortPays(keys.low(), keys.high(), total)) return nullptr;
+  if (!passTakesTheList(scan, rules, total, keys.low(), keys.high())) return nullptr;
   for (std::size_t b = 0; b < KeyBuckets::kBuckets; ++b) {
     if (keys.size(b) > radix_sort_detail::kBufferKeys) return nullptr;
   }

@@ -2,10 +2,25 @@
 
 #include <algorithm>
 
+#include "core/io/list_reader.h"
 #include "core/order/written_order.h"
 #include "core/sort/counting_sort.h"
 
 namespace catorder {
+
+std::size_t roomForList(const RangedScan& scan, ReadRules rules, std::uint64_t expected) {
+  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
+  std::uint64_t room = (scan.end() - scan.valuesEnd() + 1) / 2;
+  if (!rules.counted) room = std::min(room, expected + expected / 8 + kMinSample);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(room, most));
+}
+
+bool passTakesTheList(const RangedScan& scan, ReadRules rules, std::size_t total, std::int32_t low,
+                      std::int32_t high) {
+  const std::size_t most = rules.counted ? scan.count() : static_cast<std::size_t>(kMaxCount);
+  if (rules.counted ? total != scan.count() : total > most) return false;
+  return total != 0 && !countingSortPays(low, high, total);
+}
 
 bool samplePromisesANarrowSpan(std::span<const std::int32_t> sample, std::uint64_t expected) {
   if (sample.size() < kMinSample) return false;

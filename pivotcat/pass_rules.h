@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/io/file_reader.h"
+#include "core/io/rules.h"
 #include "core/sort/radix_sort.h"
 
 namespace catorder {
@@ -24,6 +26,20 @@ inline constexpr std::size_t kMinSample = 256;
 // span.
 [[nodiscard]] bool samplePromisesANarrowSpan(std::span<const std::int32_t> sample,
                                              std::uint64_t expected);
+
+// The values that a pass makes room for, parsing the scan's list: as many as its text can hold
+// (every value takes a digit and the whitespace after it), at most the count; without a count,
+// what the sample promises (`expected`) and an eighth more: a list that needs more goes the usual
+// way.
+[[nodiscard]] std::size_t roomForList(const RangedScan& scan, ReadRules rules,
+                                      std::uint64_t expected);
+
+// Whether a pass takes the scan's list, parsed whole into room for it, of `total` values within
+// [low, high]: as many as the count says (without one, no more than a list may hold), and neither
+// empty nor of a span for the counting sort, which orders equivalent values its own way (that
+// shows with a separator).
+[[nodiscard]] bool passTakesTheList(const RangedScan& scan, ReadRules rules, std::size_t total,
+                                    std::int32_t low, std::int32_t high);
 
 // Sorts the first `size` written-order keys (core/order/written_order.h) of room, stably; a
 // bucket in order already, as in a list that was sorted, is left as it is after a look that ends
