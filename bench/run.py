@@ -634,13 +634,14 @@ def comparisons(quick):
     for baseline in (PLAIN, FLOOR):
         for kind in MAIN_LISTS:
             for n in s.big:
-                target = Target(1.0 if kind == "sorted" else 0.6) if baseline == PLAIN else None
+                target = against_plain(PIVOTCAT, kind, n, s) if baseline == PLAIN else None
                 rows.append(Row(f"pivotcat-{baseline.program}", Unit(PIVOTCAT, kind, n),
                                 Unit(baseline, kind, n), target))
     for n in s.big:
-        for invocation, limit in ((PIVOTCAT, 0.5), (DEFAULT, 0.25)):
+        for invocation in (PIVOTCAT, DEFAULT):
             rows.append(Row("every-list", Unit(invocation, "uniform32", n),
-                            Unit(PLAIN, "uniform32", n), Target(limit)))
+                            Unit(PLAIN, "uniform32", n),
+                            against_plain(invocation, "uniform32", n, s, one_thread_below=0.5)))
     rows.append(Row("crafted-ten", Unit(NARROW, "crafted-ten", s.mid),
                     Unit(NARROW, "uniform9", s.mid)))
     for n in s.big:
@@ -655,7 +656,7 @@ def comparisons(quick):
         for invocation in [PIVOTCAT] + THREADS:
             target = None
             if invocation == DEFAULT and len(s.big) > 1:
-                target = Target(0.5 if kind == "sorted" else 0.25)
+                target = against_plain(DEFAULT, kind, s.big[-1], s)
             rows.append(Row("threads", Unit(invocation, kind, s.big[-1]),
                             Unit(PLAIN, kind, s.big[-1]), target))
         rows.append(Row("threads", Unit(DEFAULT, kind, s.mid), Unit(PIVOTCAT, kind, s.mid),
@@ -667,6 +668,21 @@ def comparisons(quick):
     rows.append(Row("any-length-threads", Unit(ANY_LENGTH_ONE, "long40", s.mid),
                     Unit(STRINGS_ANY, "long40", s.mid), Target(30, faster=True)))
     return rows + later_rows(s)
+
+
+def against_plain(invocation, kind, n, s, one_thread_below=0.6):
+    """pivotcat's limit against plain: at the largest of the main sizes, one thread within 0.30
+    and the default threads within 0.10 (0.20 on a list already in order, where plain is fast
+    too); below it, where starting up weighs more, one_thread_below and 0.25 (1.0 and 0.5 in
+    order)."""
+    in_order = kind == "sorted"
+    if n == s.big[-1] and len(s.big) > 1:
+        limit = 0.30 if invocation == PIVOTCAT else (0.20 if in_order else 0.10)
+    elif invocation == PIVOTCAT:
+        limit = 1.0 if in_order else one_thread_below
+    else:
+        limit = 0.5 if in_order else 0.25
+    return Target(limit)
 
 
 def paircat_threads(s):
