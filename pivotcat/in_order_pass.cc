@@ -14,6 +14,7 @@
 #include "core/io/fd_io.h"
 #include "core/io/list_writer.h"
 #include "core/sort/radix_sort.h"
+#include "core/threads/prefault.h"
 #include "pivotcat/pass_rules.h"
 
 namespace catorder {
@@ -33,9 +34,21 @@ struct InOrderList {
   std::int32_t low = 0;
   std::int32_t high = 0;
 
+  // The values whose pages are mapped ahead of the parse, a step at a time: in one call a step,
+  // rather than a fault a page as the values reach them, and no further than a list that turns
+  // out not to be in order has come.
+  static constexpr std::size_t kMapStep = std::size_t{1} << 21;
+  std::size_t mapped = 0;
+
   // Where the next run is parsed to: in place, while the list has room for all it may hold.
   std::int32_t* place(std::size_t most) {
-    return inOrder && total + most <= room ? values.get() + total : nullptr;
+    if (!inOrder || total + most > room) return nullptr;
+    if (total + most > mapped) {
+      const std::size_t to = std::min(room, std::max(total + most, mapped + kMapStep));
+      prefault(values.get() + mapped, (to - mapped) * sizeof(std::int32_t));
+      mapped = to;
+    }
+    return values.get() + total;
   }
 
   void take(const std::int32_t* run, std::size_t size) {
