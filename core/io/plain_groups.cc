@@ -14,14 +14,6 @@
 namespace catorder {
 
 #ifdef CATORDER_WIDE_CHUNKS
-bool plainGroupsSupported() {
-  static const bool supported =
-      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-      __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("bmi2") != 0 &&
-      __builtin_cpu_supports("popcnt") != 0;
-  return supported;
-}
-
 // GCC 12 takes the undefined lanes that AVX-512's intrinsics start from to be read.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push

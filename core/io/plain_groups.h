@@ -16,15 +16,12 @@ namespace catorder {
 
 #ifdef CATORDER_WIDE_CHUNKS
 
-// Whether the processor has what takePlainGroups needs: AVX-512 (F, BW, VL), BMI2 and POPCNT.
-[[nodiscard]] bool plainGroupsSupported();
-
 // The plain items of whole chunks of 64 bytes from at into out, each chunk taken only when every
 // item whose digits begin in it is plain (digits with at most a sign before them, whitespace
 // before the sign and after the digits, at most ten of them and in range), as scanPlainItems
 // would find it. Adds the items taken to count and returns where the scan goes on, at whitespace
 // or the first chunk not taken, with every item before it in out.
-// REQUIRES: plainGroupsSupported(), and at is whitespace.
+// REQUIRES: wideLanesSupported() (core/io/byte_classes.h), and at is whitespace.
 const char* takePlainGroups(const char* at, const char* end, std::int32_t* out, std::size_t& count);
 
 #endif

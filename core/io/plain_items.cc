@@ -69,8 +69,8 @@ std::size_t scanPlainItems(const char* at, const char* end, std::int32_t* out, c
   for (;;) {
 #ifdef CATORDER_WIDE_CHUNKS
     if (wideChunksSupported() && at != end && isSpace(*at)) {
-      at = plainGroupsSupported() ? takePlainGroups(at, end, out, count)
-                                  : takePlainChunks(at, end, out, count);
+      at = wideLanesSupported() ? takePlainGroups(at, end, out, count)
+                                : takePlainChunks(at, end, out, count);
     }
 #endif
     while (at != end && isSpace(*at)) ++at;
