@@ -148,6 +148,11 @@ ChunkScan takeChunkIntegers(const char*& next, std::int64_t& left, const Sink& s
 // and spelled out in four vector steps, rather than three word multiplications a word.
 bool wideChunksSupported();
 
+// Whether the processor has AVX-512 with its byte instructions (F, BW, DQ, VL, VBMI, VBMI2),
+// BMI, BMI2 and POPCNT: what the 64-byte steps of the scan of plain items (core/io/plain_groups.h)
+// and of the writers' blocks of decimals (core/io/decimal_text.h) take.
+bool wideLanesSupported();
+
 namespace byte_classes_detail {
 
 // For each digit count, the shuffle that moves that many bytes to the end of a lane and zeroes

@@ -7,19 +7,14 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+
+#include "core/io/byte_classes.h"
 #endif
 
 namespace catorder {
 
 #ifdef CATORDER_WIDE_DECIMALS
-bool wideDecimalsSupported() {
-  static const bool supported =
-      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-      __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
-      __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512vbmi2") != 0 &&
-      __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
-  return supported;
-}
+bool wideDecimalsSupported() { return wideLanesSupported(); }
 
 // GCC 12 takes the undefined lanes that AVX-512's intrinsics start from to be read.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -7,6 +7,7 @@
 #include "core/io/byte_classes.h"
 #include "core/io/digit_words.h"
 #include "core/io/input_text.h"
+#include "core/io/plain_groups.h"
 
 namespace catorder {
 namespace {
@@ -67,8 +68,10 @@ std::size_t scanPlainItems(const char* at, const char* end, std::int32_t* out, c
   std::size_t count = 0;
   for (;;) {
 #ifdef CATORDER_WIDE_CHUNKS
-    if (wideChunksSupported() && at != end && isSpace(*at))
-      at = takePlainChunks(at, end, out, count);
+    if (wideChunksSupported() && at != end && isSpace(*at)) {
+      at = wideLanesSupported() ? takePlainGroups(at, end, out, count)
+                                : takePlainChunks(at, end, out, count);
+    }
 #endif
     while (at != end && isSpace(*at)) ++at;
     *stop = at;

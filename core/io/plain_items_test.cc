@@ -56,9 +56,9 @@ TEST(PlainItems, ScanTakesWhatTheRuleTakesAcrossChunks) {
   const std::vector<std::string> pieces = {
       "7",          "-3", "+5", "0",  "-0", "123456789",       "2147483647", "-2147483648",
       "0000000001", " ",  "\n", "\t", "  ", "               ", "99999"};
-  const std::vector<std::string> stoppers = {"2147483648", "-2147483649", "12345678901", "3-4",
-                                             "5+",         "x",           "--1",         "-",
-                                             "+",          "1x2",         "\r\v\f?"};
+  const std::vector<std::string> stoppers = {
+      "2147483648", "-2147483649", "12345678901", "3-4",     "5+",         "x",          "--1",
+      "-",          "+",           "1x2",         "\r\v\f?", "9999999999", "-4294967296"};
   std::mt19937 random(31);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

@@ -157,7 +157,10 @@ inline std::uint64_t orderKey(std::int32_t value) {
   const std::uint64_t nonNegative =
       kNonNegativeBase + (repeatedText<kRepeatedDigits>(u, digits) << kOrderKeyDigitBits) + digits;
   const std::uint64_t negative = std::uint64_t{u ^ 0x80000000U} << kNegativeShift;
-  return value < 0 ? negative : nonNegative;
+  // A mask, not a choice: the compiler made the choice a branch, which a list of both signs in
+  // no order had the processor guess wrong for every other value.
+  const std::uint64_t isNegative = 0 - static_cast<std::uint64_t>(value < 0);
+  return (negative & isNegative) | (nonNegative & ~isNegative);
 }
 
 inline std::int32_t valueOfOrderKey(std::uint64_t key) {

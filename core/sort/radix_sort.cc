@@ -25,6 +25,9 @@ struct WrittenOrderForm {
 
 // The values of one class with a value: those of its sign and, when it is not negative, of its
 // digit count, as unsigned integers from first on, below first + width.
+// The values that inWrittenOrder looks at a time, in a list of one class.
+constexpr std::size_t kOrderBlock = 32;
+
 struct ValueClass {
   std::uint32_t first;
   std::uint32_t width;
@@ -42,6 +45,21 @@ ValueClass classOf(std::int32_t value) {
   return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)};
 }
 
+// Whether every value of the block from `at` (and the one before it) is in the class and in the
+// direction's order: no branch a value, so that the compiler checks many at once.
+template <bool kSmallestFirst>
+bool blockInClassOrder(const std::int32_t* at, ValueClass run) {
+  std::uint32_t outside = 0;
+  std::uint32_t against = 0;
+  for (std::size_t i = 0; i < kOrderBlock; ++i) {
+    const std::int32_t a = at[i - 1];
+    const std::int32_t b = at[i];
+    outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(b) - run.first >= run.width);
+    against |= static_cast<std::uint32_t>(kSmallestFirst ? a > b : a < b);
+  }
+  return (outside | against) == 0;
+}
+
 }  // namespace
 
 // Whether the values are in written order already, as a list that was sorted before is, told
@@ -54,7 +72,19 @@ bool inWrittenOrder(std::span<const std::int32_t> values) {
   const bool smallestFirst = direction() == Direction::kSmallestFirst;
   const WrittenOrderForm form;
   ValueClass run = classOf(values[0]);
+  std::size_t checked = 0;  // below this, a block that was not all of one class in order
   for (std::size_t i = 1; i < values.size(); ++i) {
+    if (i >= checked && values.size() - i >= kOrderBlock) {
+      // A block all of the run's class and in order goes at once; one that is not, one value at
+      // a time.
+      const bool fine = smallestFirst ? blockInClassOrder<true>(&values[i], run)
+                                      : blockInClassOrder<false>(&values[i], run);
+      if (fine) {
+        i += kOrderBlock - 1;
+        continue;
+      }
+      checked = i + kOrderBlock;
+    }
     const std::int32_t a = values[i - 1];
     const std::int32_t b = values[i];
     if (run.holds(b)) {

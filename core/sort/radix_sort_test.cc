@@ -13,6 +13,7 @@
 #include "core/order/order_key.h"
 #include "core/order/written_order.h"
 #include "tests/support/arrangement.h"
+#include "tests/support/direction_scope.h"
 
 namespace catorder {
 namespace {
@@ -83,6 +84,44 @@ TEST(RadixSort, TellsAListInOrderFromOneOutOfItByOnePair) {
     }
   }
   setDirection(Direction::kLargestFirst);
+}
+
+// inWrittenOrder looks at long runs of one class (sign and digit count) many values at a time:
+// lists in order with runs of hundreds, and the same with one pair swapped or one value of
+// another class put in, at a block's edges and within one, against the keys' order.
+TEST(InWrittenOrder, TellsLongRunsOfOneClassValueByValue) {
+  const auto byKeys = [](const std::vector<std::int32_t>& values) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      if (writtenOrderKey(values[i]) >> kOrderKeyDigitBits < writtenOrderKey(values[i - 1]) >>
+          kOrderKeyDigitBits) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::mt19937 random(23);
+  for (const Direction direction : {Direction::kLargestFirst, Direction::kSmallestFirst}) {
+    const testing::DirectionScope scope(direction);
+    std::vector<std::int32_t> values;
+    for (const auto& [low, high] : {std::pair{100000000, 999999999}, std::pair{100, 999},
+                                    std::pair{-999999, -1}, std::pair{0, 9}}) {
+      std::uniform_int_distribution<std::int32_t> draw(low, high);
+      for (int i = 0; i < 300; ++i) values.push_back(draw(random));
+    }
+    const std::vector<std::int32_t> inOrder = radixSorted(values);
+    ASSERT_TRUE(inWrittenOrder(inOrder));
+    for (const std::size_t at :
+         {1U, 2U, 31U, 32U, 33U, 64U, 95U, 150U, 299U, 300U, 301U, 650U, 1199U}) {
+      std::vector<std::int32_t> swapped = inOrder;
+      std::swap(swapped[at - 1], swapped[at]);
+      EXPECT_EQ(inWrittenOrder(swapped), byKeys(swapped)) << "pair at " << at;
+      for (const std::int32_t stranger : {5, 55555, -7, 1000000000}) {
+        std::vector<std::int32_t> mixed = inOrder;
+        mixed[at] = stranger;
+        EXPECT_EQ(inWrittenOrder(mixed), byKeys(mixed)) << stranger << " at " << at;
+      }
+    }
+  }
 }
 
 TEST(RadixSort, ThreadsPutEveryValueWhereOneThreadDoes) {
