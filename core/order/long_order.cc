@@ -73,39 +73,62 @@ std::uint64_t eightDigits(const char* digits) {
          32;
 }
 
+// A division of numbers below 2^60 by a power of ten as one multiplication: the quotient is the
+// high word of the product shifted right, plus the fix (for a divisor of 1, whose multiplier,
+// 2^64, would not fit). With the shift at floor(log2 d) and the multiplier ceil(2^(64 + shift) /
+// d), the multiplier's excess over 2^(64 + shift) / d is below d / 2^(64 + shift) <= 2^-63, which
+// below 2^60 never reaches the next whole quotient.
+__extension__ using Wide = unsigned __int128;
+
+struct TenPowerDivision {
+  std::uint64_t multiplier = 0;
+  int shift = 0;
+  std::uint64_t fix = 0;
+};
+
+constexpr TenPowerDivision divisionByTenTo(std::size_t exponent) {
+  if (exponent == 0) return {.multiplier = ~std::uint64_t{0}, .shift = 0, .fix = 1};
+  const std::uint64_t divisor = kPow10[exponent];
+  const int shift = static_cast<int>(std::bit_width(divisor)) - 1;
+  const Wide scaled = Wide{1} << (64 + shift);
+  return {.multiplier = static_cast<std::uint64_t>((scaled + divisor - 1) / divisor),
+          .shift = shift,
+          .fix = 0};
+}
+
 // How paddedLongOrderKey makes the key of a text of `used` digits, used up to kKeyDigits (a
-// longer text takes its first kKeyDigits, once), from the digit values of its first three
-// words: a table, so that no step branches on the length. Of each word the first digits count,
-// shifted to its top and read as a number (kept, or 0 when none count); the three numbers
-// scaled and added make the text, the factor repeats it as often as it fits whole, and the
-// first 18 mod used digits of one more copy (fewer than 9, from the first word) follow.
+// longer text takes its first kKeyDigits, once), from its first three words: a table, so that
+// no step branches on the length. The words keep the digits that count, whose number, padded
+// with zeros to kKeyDigits digits, divided gives the text; the factor repeats it as often as it
+// fits whole, and the first 18 mod used digits of one more copy, the padded number divided
+// again, follow.
 struct KeyPlan {
-  std::array<int, 3> shift{};
   std::array<std::uint64_t, 3> keep{};
-  std::array<std::uint64_t, 2> scale{};
+  TenPowerDivision text;
+  TenPowerDivision part;
   std::uint64_t copies = 0;
-  int partShift = 0;
-  std::uint64_t partKeep = 0;
 };
 
 constexpr std::array<KeyPlan, kKeyDigits + 1> kKeyPlans = [] {
   std::array<KeyPlan, kKeyDigits + 1> plans{};
   for (std::size_t used = 1; used <= kKeyDigits; ++used) {
     KeyPlan& plan = plans[used];
-    std::array<std::size_t, 3> counts{};
     for (std::size_t word = 0; word < 3; ++word) {
-      counts[word] = std::min<std::size_t>(used - std::min(used, 8 * word), 8);
-      plan.shift[word] = static_cast<int>((64 - 8 * counts[word]) % 64);
-      plan.keep[word] = counts[word] == 0 ? 0 : ~std::uint64_t{0};
+      const std::size_t count = std::min<std::size_t>(used - std::min(used, 8 * word), 8);
+      plan.keep[word] = count == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
     }
-    plan.scale = {kPow10[counts[1] + counts[2]], kPow10[counts[2]]};
+    plan.text = divisionByTenTo(kKeyDigits - used);
+    plan.part = divisionByTenTo(kKeyDigits - kKeyDigits % used);
     plan.copies = used == kKeyDigits ? 1 : kRepeat[used];
-    const std::size_t part = used == kKeyDigits ? 0 : kKeyDigits % used;
-    plan.partShift = static_cast<int>((64 - 8 * part) % 64);
-    plan.partKeep = part == 0 ? 0 : ~std::uint64_t{0};
   }
   return plans;
 }();
+
+std::uint64_t divided(std::uint64_t number, const TenPowerDivision& division) {
+  const auto high = static_cast<std::uint64_t>(
+      (static_cast<Wide>(number) * division.multiplier) >> 64);
+  return (high >> division.shift) + division.fix;
+}
 
 // The eight bytes from digits as digit values: '0' to '9' become 0 to 9, the first byte lowest.
 std::uint64_t digitValues(const char* digits) {
@@ -127,15 +150,11 @@ std::uint64_t paddedLongOrderKey(bool negative, const char* digits, std::size_t 
   if (negative) return longOrderKey(true, {digits, length});
   assert(length >= 1 && length <= kMaxLongDigits);
   const KeyPlan& plan = kKeyPlans[std::min(length, kKeyDigits)];
-  const std::uint64_t head = digitValues(digits);
-  const auto number = [](std::uint64_t values, int shift, std::uint64_t keep) {
-    return numberOfValues(values << shift) & keep;
-  };
-  const std::uint64_t text =
-      number(head, plan.shift[0], plan.keep[0]) * plan.scale[0] +
-      number(digitValues(digits + 8), plan.shift[1], plan.keep[1]) * plan.scale[1] +
-      number(digitValues(digits + 16), plan.shift[2], plan.keep[2]);
-  return kNonNegative | (text * plan.copies + number(head, plan.partShift, plan.partKeep));
+  const std::uint64_t last = digitValues(digits + 16) & plan.keep[2];
+  const std::uint64_t padded = numberOfValues(digitValues(digits) & plan.keep[0]) * 10000000000 +
+                               numberOfValues(digitValues(digits + 8) & plan.keep[1]) * 100 +
+                               (last & 0xff) * 10 + ((last >> 8) & 0xff);
+  return kNonNegative | (divided(padded, plan.text) * plan.copies + divided(padded, plan.part));
 }
 
 std::uint64_t longOrderKey(bool negative, std::string_view digits) {
