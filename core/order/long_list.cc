@@ -110,17 +110,6 @@ void LongList::growValues() {
   capacity_ = capacity;
 }
 
-LongValue LongList::addedValue(std::size_t length, bool negative) const {
-  // The digits were laid with kAddReadBytes bytes of room past them, more than the key reads.
-  static_assert(kPaddedKeyBytes <= kAddReadBytes);
-  if (length == 0) return placeValue(digits_, 0, 0, negative);
-  LongValue value;
-  value.place =
-      (digitSize_ << 21) | (std::uint64_t{length} << 1) | static_cast<std::uint64_t>(negative);
-  value.key = paddedLongOrderKey(negative, digits_ + digitSize_, length);
-  return value;
-}
-
 LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size) {
   assert(digitSize >= 1 && digits[0] == '0');
   LongList list;

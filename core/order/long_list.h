@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/order/long_key.h"
+
 namespace catorder {
 
 // The most digits that a value of any length may have, leading zeros not counted.
@@ -128,6 +130,7 @@ class LongList {
 
   // How many bytes addValue may read from its digits on, for a value of fewer digits.
   static constexpr std::size_t kAddReadBytes = 48;
+  static_assert(kPaddedKeyBytes <= kAddReadBytes);
   // Adds a whole value at once, as appendDigits then finishValue do, with copies and loads of
   // fixed sizes: from digits on it reads max(length, kAddReadBytes) bytes, whatever lies past
   // the value's digits. REQUIRES: no value being built, no leading zero, and
@@ -139,7 +142,14 @@ class LongList {
     char* const to = digits_ + digitSize_;
     std::memcpy(to, digits, kAddReadBytes);
     if (length > kAddReadBytes) std::memcpy(to, digits, length);
-    const LongValue value = addedValue(length, negative);
+    LongValue value;
+    if (length == 0) [[unlikely]] {
+      value = placeValue(digits_, 0, 0, negative);
+    } else {
+      value.place = (std::uint64_t{digitSize_} << 21) | (std::uint64_t{length} << 1) |
+                    static_cast<std::uint64_t>(negative);
+      value.key = paddedLongOrderKey(negative, digits, length);
+    }
     bounds_.add(value);
     values_[size_++] = value;
     digitSize_ += length;
@@ -150,8 +160,6 @@ class LongList {
   void push(const LongValue& value);
   // Room for one more value of length digits and addValue's reads past them.
   void makeRoom(std::size_t length);
-  // The value whose length digits addValue has just laid at digitSize_.
-  [[nodiscard]] LongValue addedValue(std::size_t length, bool negative) const;
   void growDigits(std::size_t needed);
   void growValues();
 
