@@ -156,6 +156,9 @@ class LongList {
     bounds_.add(value);
     values_[size_++] = value;
     piece.next += length;
+    // The group's next value comes some hundred values on, when the line after this one would
+    // long have left the cache: it is asked for now, to be written then (within the piece).
+    __builtin_prefetch(digits_ + std::min(piece.next + 64, piece.end), 1);
   }
 
  private:
