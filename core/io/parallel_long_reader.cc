@@ -265,7 +265,10 @@ class ParallelLongReader {
       LongValue* out = values_ + block.at;
       scanItems(buffer_, block.begin, block.end, block.take,
                 [&](std::size_t offset, std::size_t length, bool negative) {
-                  *out++ = LongList::placeValue(buffer_, offset, length, negative);
+                  // The key's loads past the digits stay within the text read.
+                  *out++ = length != 0 && offset + kPaddedKeyBytes <= size_
+                               ? LongList::placePaddedValue(buffer_, offset, length, negative)
+                               : LongList::placeValue(buffer_, offset, length, negative);
                 });
     });
     for (std::size_t i = taken_; i < size; ++i)

@@ -117,6 +117,14 @@ class LongList {
   // made. REQUIRES: no leading zero, and length <= kMaxLongDigits.
   [[nodiscard]] static LongValue placeValue(const char* digits, std::uint64_t offset,
                                             std::size_t length, bool negative);
+  // The same, its key made by paddedLongOrderKey. REQUIRES: as placeValue, length >= 1, and
+  // kPaddedKeyBytes bytes readable from digits + offset.
+  [[nodiscard]] static LongValue placePaddedValue(const char* digits, std::uint64_t offset,
+                                                  std::size_t length, bool negative) {
+    return {.key = paddedLongOrderKey(negative, digits + offset, length),
+            .place = (offset << 21) | (std::uint64_t{length} << 1) |
+                     static_cast<std::uint64_t>(negative)};
+  }
 
   // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
   // Makes room for count values in all, so that adding them allocates nothing more.
