@@ -132,10 +132,12 @@ class ParallelLongReader {
       while (!ended_ && size_ < limit) {
         if (size_ == capacity_ && !grow()) return;
         mapAhead();
-        const std::size_t want =
-            limit == kNoLimit
-                ? capacity_ - size_
-                : std::min(capacity_ - size_, std::max(limit - size_, kReadBlockSize));
+        std::size_t want = limit == kNoLimit ? capacity_ - size_
+                                             : std::min(capacity_ - size_,
+                                                        std::max(limit - size_, kReadBlockSize));
+        // No further than the pages mapped ahead: past them the read would take each page's
+        // fault in turn on this thread, which the crew takes at once for the next pages.
+        if (mapped_ > size_) want = std::min(want, mapped_ - size_);
         const std::size_t got = read_(buffer_ + size_, want);
         ended_ = got == 0;
         size_ += got;
