@@ -214,5 +214,25 @@ TEST(ReadLongValuesTest, LongValuesAgreeWithThePlainReaderWhereverTheBlocksEnd) 
   }
 }
 
+TEST(ReadLongValuesTest, KeepsEveryValuesDigitsAsTheListGrows) {
+  // Enough values of either sign and every key group that each group's digits take many pieces
+  // of the buffer as it grows and moves, and values longer than a piece among them.
+  std::mt19937 random(19);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string input = "60000\n";
+  for (int i = 0; i < 60000; ++i) {
+    if (i % 3 == 0) input += "-";
+    const std::size_t length =
+        i % 9973 == 0 ? 4100 + static_cast<std::size_t>(i) : static_cast<std::size_t>(1 + i % 40);
+    input += static_cast<char>('1' + digit(random) % 9);
+    for (std::size_t d = 1; d < length; ++d) input += static_cast<char>('0' + digit(random));
+    input += i % 1000 == 0 ? " 0 " : " ";
+  }
+  const testing::PlainLongReading expected = testing::plainReadLong(input, kCounted, 100000);
+  ASSERT_FALSE(expected.error.has_value());
+  const LongList list = readLongValues(textInPieces(input, input.size()), kCounted);
+  ASSERT_EQ(textsOf(list), expected.texts);
+}
+
 }  // namespace
 }  // namespace catorder

@@ -132,10 +132,12 @@ class ParallelLongReader {
       while (!ended_ && size_ < limit) {
         if (size_ == capacity_ && !grow()) return;
         mapAhead();
-        const std::size_t want =
-            limit == kNoLimit
-                ? capacity_ - size_
-                : std::min(capacity_ - size_, std::max(limit - size_, kReadBlockSize));
+        std::size_t want = limit == kNoLimit ? capacity_ - size_
+                                             : std::min(capacity_ - size_,
+                                                        std::max(limit - size_, kReadBlockSize));
+        // No further than the pages mapped ahead: past them the read would take each page's
+        // fault in turn on this thread, which the crew takes at once for the next pages.
+        if (mapped_ > size_) want = std::min(want, mapped_ - size_);
         const std::size_t got = read_(buffer_ + size_, want);
         ended_ = got == 0;
         size_ += got;
@@ -265,7 +267,10 @@ class ParallelLongReader {
       LongValue* out = values_ + block.at;
       scanItems(buffer_, block.begin, block.end, block.take,
                 [&](std::size_t offset, std::size_t length, bool negative) {
-                  *out++ = LongList::placeValue(buffer_, offset, length, negative);
+                  // The key's loads past the digits stay within the text read.
+                  *out++ = length != 0 && offset + kPaddedKeyBytes <= size_
+                               ? LongList::placePaddedValue(buffer_, offset, length, negative)
+                               : LongList::placeValue(buffer_, offset, length, negative);
                 });
     });
     for (std::size_t i = taken_; i < size; ++i)

@@ -157,12 +157,13 @@ TEST(ReadLongValuesInParallel, AgreesWithOneThreadOnLongInputs) {
 }
 
 TEST(ReadLongValuesInParallel, ReadsShortListsOnOneThread) {
-  // Below the threshold the list is readLongValues's: its digits packed in a buffer of its own.
-  const std::string text = "3 0012 -7 5";
+  // Below the threshold the list is readLongValues's: its digits in a buffer of its own, those
+  // of values with equal keys packed side by side.
+  const std::string text = "4 0012 -7 1212 5";
   const LongList list = readLongValuesOnThreads(testing::textInPieces(text, 4096), {}, 8);
-  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.digits(list.values()[0]), "12");
-  EXPECT_EQ(list.digits(list.values()[1]).data(), list.digits(list.values()[0]).data() + 2);
+  EXPECT_EQ(list.digits(list.values()[2]).data(), list.digits(list.values()[0]).data() + 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // core/order: the order of the values, which of two is written first, in every width and form.
 #include "core/order/long_list.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,8 @@ LongList::LongList(LongList&& other) noexcept
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
       bounds_(std::exchange(other.bounds_, {})),
-      boundsKept_(std::exchange(other.boundsKept_, true)) {}
+      boundsKept_(std::exchange(other.boundsKept_, true)),
+      pieces_(std::exchange(other.pieces_, {})) {}
 
 LongList& LongList::operator=(LongList&& other) noexcept {
   if (this != &other) {
@@ -71,6 +73,7 @@ LongList& LongList::operator=(LongList&& other) noexcept {
     capacity_ = std::exchange(other.capacity_, 0);
     bounds_ = std::exchange(other.bounds_, {});
     boundsKept_ = std::exchange(other.boundsKept_, true);
+    pieces_ = std::exchange(other.pieces_, {});
   }
   return *this;
 }
@@ -97,9 +100,18 @@ void LongList::growDigits(std::size_t needed) {
   digitCapacity_ = capacity;
 }
 
-void LongList::makeRoom(std::size_t length) {
+void LongList::makeRoom(Piece& piece, std::size_t length) {
   assert(pendingDigits() == 0);
-  if (length + kAddReadBytes > digitCapacity_ - digitSize_) growDigits(length + kAddReadBytes);
+  if (length + kAddReadBytes > piece.end - piece.next) {
+    // Small pieces while the list is small, so that a short list takes no more memory for
+    // being grouped.
+    const std::size_t bytes = std::max(std::clamp(digitSize_ / 16, kFirstPieceBytes, kPieceBytes),
+                                       length + kAddReadBytes);
+    if (bytes > digitCapacity_ - digitSize_) growDigits(bytes);
+    piece = {.next = digitSize_, .end = digitSize_ + bytes};
+    digitSize_ += bytes;
+    pendingStart_ = digitSize_;
+  }
   if (size_ == capacity_) growValues();
 }
 
@@ -108,17 +120,6 @@ void LongList::growValues() {
   if (capacity > SIZE_MAX / sizeof(LongValue)) throw std::bad_alloc();
   values_ = static_cast<LongValue*>(enlarge(values_, capacity * sizeof(LongValue)));
   capacity_ = capacity;
-}
-
-LongValue LongList::addedValue(std::size_t length, bool negative) const {
-  // The digits were laid with kAddReadBytes bytes of room past them, more than the key reads.
-  static_assert(kPaddedKeyBytes <= kAddReadBytes);
-  if (length == 0) return placeValue(digits_, 0, 0, negative);
-  LongValue value;
-  value.place =
-      (digitSize_ << 21) | (std::uint64_t{length} << 1) | static_cast<std::uint64_t>(negative);
-  value.key = paddedLongOrderKey(negative, digits_ + digitSize_, length);
-  return value;
 }
 
 LongList LongList::adopt(char* digits, std::size_t digitSize, LongValue* values, std::size_t size) {

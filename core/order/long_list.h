@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/order/long_key.h"
+
 namespace catorder {
 
 // The most digits that a value of any length may have, leading zeros not counted.
@@ -61,7 +63,8 @@ static_assert(kMaxLongDigits <= 0xfffff);
 // A list of values of any length: every value's digits once, without leading zeros, in one byte
 // buffer, and one LongValue per value. The value 0 is the digit "0" (and -0 is 0); every 0 in
 // the list shares one digit. Growing keeps no second copy: the buffers are enlarged in place
-// where the allocator can remap them, so a list costs its digits plus 16 bytes a value.
+// where the allocator can remap them, so a list costs its digits plus 16 bytes a value (and,
+// built by addValue, the unused ends of a few hundred pieces of at most 4 KiB).
 class LongList {
  public:
   LongList();
@@ -114,6 +117,14 @@ class LongList {
   // made. REQUIRES: no leading zero, and length <= kMaxLongDigits.
   [[nodiscard]] static LongValue placeValue(const char* digits, std::uint64_t offset,
                                             std::size_t length, bool negative);
+  // The same, its key made by paddedLongOrderKey. REQUIRES: as placeValue, length >= 1, and
+  // kPaddedKeyBytes bytes readable from digits + offset.
+  [[nodiscard]] static LongValue placePaddedValue(const char* digits, std::uint64_t offset,
+                                                  std::size_t length, bool negative) {
+    return {.key = paddedLongOrderKey(negative, digits + offset, length),
+            .place = (offset << 21) | (std::uint64_t{length} << 1) |
+                     static_cast<std::uint64_t>(negative)};
+  }
 
   // Building, one value at a time. Throws std::bad_alloc when memory cannot hold the list.
   // Makes room for count values in all, so that adding them allocates nothing more.
@@ -128,30 +139,58 @@ class LongList {
 
   // How many bytes addValue may read from its digits on, for a value of fewer digits.
   static constexpr std::size_t kAddReadBytes = 48;
+  static_assert(kPaddedKeyBytes <= kAddReadBytes);
   // Adds a whole value at once, as appendDigits then finishValue do, with copies and loads of
   // fixed sizes: from digits on it reads max(length, kAddReadBytes) bytes, whatever lies past
   // the value's digits. REQUIRES: no value being built, no leading zero, and
   // length <= kMaxLongDigits.
   void addValue(const char* digits, std::size_t length, bool negative) {
-    if (length + kAddReadBytes > digitCapacity_ - digitSize_ || size_ == capacity_) {
-      makeRoom(length);
+    const std::uint64_t key = length == 0 ? 0 : paddedLongOrderKey(negative, digits, length);
+    Piece& piece = pieces_[pieceOf(key, negative)];
+    if (length + kAddReadBytes > piece.end - piece.next || size_ == capacity_) {
+      makeRoom(piece, length);
     }
-    char* const to = digits_ + digitSize_;
+    char* const to = digits_ + piece.next;
     std::memcpy(to, digits, kAddReadBytes);
     if (length > kAddReadBytes) std::memcpy(to, digits, length);
-    const LongValue value = addedValue(length, negative);
+    LongValue value;
+    if (length == 0) [[unlikely]] {
+      value = placeValue(digits_, 0, 0, negative);
+    } else {
+      value.place = (std::uint64_t{piece.next} << 21) | (std::uint64_t{length} << 1) |
+                    static_cast<std::uint64_t>(negative);
+      value.key = key;
+    }
     bounds_.add(value);
     values_[size_++] = value;
-    digitSize_ += length;
-    pendingStart_ = digitSize_;
+    piece.next += length;
+    // The group's next value comes some hundred values on, when the line after this one would
+    // long have left the cache: it is asked for now, to be written then (within the piece).
+    __builtin_prefetch(digits_ + std::min(piece.next + 64, piece.end), 1);
   }
 
  private:
+  // addValue lays the digits of values with keys near one another near one another, in pieces
+  // of the buffer of up to kPieceBytes (more for a longer value), one piece at a time for each
+  // group of keys: a writer
+  // takes the values in key order, and finds each group's digits together in its cache rather
+  // than each value's somewhere else in the whole buffer. Non-negative values are grouped by
+  // the top bits of their keys' 18 digits (below 2^60, so below 223 << 52), negative ones by
+  // their lengths, which their keys are ordered by first.
+  struct Piece {
+    std::size_t next = 0;
+    std::size_t end = 0;
+  };
+  static constexpr std::size_t kPieces = 256;
+  static constexpr std::size_t kFirstPieceBytes = 256;
+  static constexpr std::size_t kPieceBytes = 4096;
+  [[nodiscard]] static std::size_t pieceOf(std::uint64_t key, bool negative) {
+    return negative ? 224 + ((key >> 40) & 31) : (key >> 52) & 0xff;
+  }
+
   void push(const LongValue& value);
-  // Room for one more value of length digits and addValue's reads past them.
-  void makeRoom(std::size_t length);
-  // The value whose length digits addValue has just laid at digitSize_.
-  [[nodiscard]] LongValue addedValue(std::size_t length, bool negative) const;
+  // Room for one more value of length digits in the piece, and addValue's reads past them.
+  void makeRoom(Piece& piece, std::size_t length);
   void growDigits(std::size_t needed);
   void growValues();
 
@@ -164,6 +203,7 @@ class LongList {
   std::size_t capacity_ = 0;
   KeyBounds bounds_;
   bool boundsKept_ = true;
+  std::array<Piece, kPieces> pieces_{};
 };
 
 }  // namespace catorder

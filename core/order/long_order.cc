@@ -11,28 +11,12 @@
 namespace catorder {
 namespace {
 
-constexpr std::uint64_t kNonNegative = std::uint64_t{1} << 63;
-constexpr std::size_t kKeyDigits = 18;
+using long_key_detail::kKeyDigits;
+using long_key_detail::kNonNegative;
+using long_key_detail::kPow10;
+using long_key_detail::kRepeat;
 // A negative value's key holds its digit count and its first digits, this many.
 constexpr std::size_t kNegativeKeyDigits = 12;
-constexpr std::array<std::uint64_t, kKeyDigits + 1> kPow10 = [] {
-  std::array<std::uint64_t, kKeyDigits + 1> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-// kRepeat[p] times a text of p digits is that text repeated as often as it fits whole in
-// kKeyDigits digits, shifted to the front: 10^(18 - p) + 10^(18 - 2p) + ...
-constexpr std::array<std::uint64_t, kKeyDigits> kRepeat = [] {
-  std::array<std::uint64_t, kKeyDigits> repeat{};
-  for (std::size_t p = 1; p < kKeyDigits; ++p) {
-    for (std::size_t end = p; end <= kKeyDigits; end += p) repeat[p] += kPow10[kKeyDigits - end];
-  }
-  return repeat;
-}();
 // Two non-negative values of p and q digits with equal keys agree on p + q - gcd(p, q) digits
 // repeated when p + q <= kKeyDigits + 1; a negative value's key holds its first 12 digits.
 static_assert(2 * LongLess::kKeyDecides <= kKeyDigits + 1 &&
@@ -73,70 +57,7 @@ std::uint64_t eightDigits(const char* digits) {
          32;
 }
 
-// How paddedLongOrderKey makes the key of a text of `used` digits, used up to kKeyDigits (a
-// longer text takes its first kKeyDigits, once), from the digit values of its first three
-// words: a table, so that no step branches on the length. Of each word the first digits count,
-// shifted to its top and read as a number (kept, or 0 when none count); the three numbers
-// scaled and added make the text, the factor repeats it as often as it fits whole, and the
-// first 18 mod used digits of one more copy (fewer than 9, from the first word) follow.
-struct KeyPlan {
-  std::array<int, 3> shift{};
-  std::array<std::uint64_t, 3> keep{};
-  std::array<std::uint64_t, 2> scale{};
-  std::uint64_t copies = 0;
-  int partShift = 0;
-  std::uint64_t partKeep = 0;
-};
-
-constexpr std::array<KeyPlan, kKeyDigits + 1> kKeyPlans = [] {
-  std::array<KeyPlan, kKeyDigits + 1> plans{};
-  for (std::size_t used = 1; used <= kKeyDigits; ++used) {
-    KeyPlan& plan = plans[used];
-    std::array<std::size_t, 3> counts{};
-    for (std::size_t word = 0; word < 3; ++word) {
-      counts[word] = std::min<std::size_t>(used - std::min(used, 8 * word), 8);
-      plan.shift[word] = static_cast<int>((64 - 8 * counts[word]) % 64);
-      plan.keep[word] = counts[word] == 0 ? 0 : ~std::uint64_t{0};
-    }
-    plan.scale = {kPow10[counts[1] + counts[2]], kPow10[counts[2]]};
-    plan.copies = used == kKeyDigits ? 1 : kRepeat[used];
-    const std::size_t part = used == kKeyDigits ? 0 : kKeyDigits % used;
-    plan.partShift = static_cast<int>((64 - 8 * part) % 64);
-    plan.partKeep = part == 0 ? 0 : ~std::uint64_t{0};
-  }
-  return plans;
-}();
-
-// The eight bytes from digits as digit values: '0' to '9' become 0 to 9, the first byte lowest.
-std::uint64_t digitValues(const char* digits) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, digits, sizeof word);
-  return word ^ 0x3030303030303030;
-}
-
-// The number that eight digit values form, the first byte the most significant.
-std::uint64_t numberOfValues(std::uint64_t values) {
-  values = (values * 10 + (values >> 8)) & 0x00ff00ff00ff00ff;
-  values = (values * 100 + (values >> 16)) & 0x0000ffff0000ffff;
-  return (values * 10000 + (values >> 32)) & 0xffffffff;
-}
-
 }  // namespace
-
-std::uint64_t paddedLongOrderKey(bool negative, const char* digits, std::size_t length) {
-  if (negative) return longOrderKey(true, {digits, length});
-  assert(length >= 1 && length <= kMaxLongDigits);
-  const KeyPlan& plan = kKeyPlans[std::min(length, kKeyDigits)];
-  const std::uint64_t head = digitValues(digits);
-  const auto number = [](std::uint64_t values, int shift, std::uint64_t keep) {
-    return numberOfValues(values << shift) & keep;
-  };
-  const std::uint64_t text =
-      number(head, plan.shift[0], plan.keep[0]) * plan.scale[0] +
-      number(digitValues(digits + 8), plan.shift[1], plan.keep[1]) * plan.scale[1] +
-      number(digitValues(digits + 16), plan.shift[2], plan.keep[2]);
-  return kNonNegative | (text * plan.copies + number(head, plan.partShift, plan.partKeep));
-}
 
 std::uint64_t longOrderKey(bool negative, std::string_view digits) {
   assert(!digits.empty() && digits.size() <= kMaxLongDigits);

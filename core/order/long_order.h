@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/order/long_key.h"
 #include "core/order/long_list.h"
 
 namespace catorder {
@@ -16,21 +17,7 @@ namespace catorder {
 // p + q - gcd(p, q) digits repeated are equivalent (12, 1212) and give the same text in either
 // order. Negative values follow, by numeric value, the one nearest zero first.
 
-// A 64-bit key for the order: a value whose key is larger belongs first; equal keys need the
-// full rule. A non-negative value's key is 2^63 plus the first 18 digits of its text repeated;
-// a negative value's key is below 2^63, from its digit count and first 12 digits.
-// REQUIRES: digits has no leading zero unless it is "0", and 1 to kMaxLongDigits digits.
-[[nodiscard]] std::uint64_t longOrderKey(bool negative, std::string_view digits);
-
-// How many bytes paddedLongOrderKey reads from its digits on, whatever the value's length.
-inline constexpr std::size_t kPaddedKeyBytes = 24;
-
-// longOrderKey(negative, {digits, length}), made without a branch on the length for the
-// non-negative values that most lists hold: it loads kPaddedKeyBytes bytes from digits, and
-// what lies past the value's digits does not matter.
-// REQUIRES: as longOrderKey, and kPaddedKeyBytes bytes readable from digits.
-[[nodiscard]] std::uint64_t paddedLongOrderKey(bool negative, const char* digits,
-                                               std::size_t length);
+// The keys of the order: longOrderKey and paddedLongOrderKey, in core/order/long_key.h.
 
 // LongLess(a, b) true means b is written first, as with Less: a strict weak order on all values
 // of any length.

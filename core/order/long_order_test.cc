@@ -111,6 +111,17 @@ TEST(LongOrderKey, PaddedIsTheSameWhateverFollowsTheDigits) {
       }
     }
   }
+  // The texts whose keys lie at the ends of their lengths' ranges, where a quotient of the key's
+  // arithmetic would first be off by one.
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (const std::string& text :
+         {std::string(length, '9'), "1" + std::string(length - 1, '0'),
+          std::string(length - 1, '9') + "8", "1" + std::string(length - 1, '0') + "1"}) {
+      const std::string padded = text + std::string(kPaddedKeyBytes, '9');
+      EXPECT_EQ(paddedLongOrderKey(false, padded.data(), text.size()), longOrderKey(false, text))
+          << text;
+    }
+  }
   const std::string zero = "0" + std::string(kPaddedKeyBytes, '7');
   EXPECT_EQ(paddedLongOrderKey(false, zero.data(), 1), longOrderKey(false, "0"));
 }

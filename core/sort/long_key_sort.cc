@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,8 @@ namespace {
 constexpr std::size_t kSmallRange = 64;
 // How far ahead of a bucket's next slot its values are fetched.
 constexpr std::size_t kPrefetchAhead = 8;
-// A top bucket smaller than this is sorted whole by one thread, without a pass of its own first.
+// A top bucket smaller than this (or than its share of a crew's threads) is sorted whole by one
+// thread, without a pass of its own first.
 constexpr std::size_t kMinThreadBucket = std::size_t{1} << 12;
 
 // Before, in written order by LongLess.
@@ -159,8 +161,10 @@ void countBuckets(std::span<const LongValue> v, int shift, Buckets& counts) {
   for (const LongValue& value : v) ++counts[bucketOf(value, shift)];
 }
 
-// Moves every value to its bucket, in place, so the list needs no second array.
-void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
+// Moves every value to its bucket, in place, so the list needs no second array. Buckets fill in
+// order: once bucket b is done, finished(b) is called, and the moves never touch it again.
+template <class Finished>
+void permute(std::span<LongValue> v, int shift, const Buckets& counts, const Finished& finished) {
   Buckets next{};
   Buckets ends{};
   std::size_t at = 0;
@@ -183,7 +187,12 @@ void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
       }
       v[next[b]++] = value;
     }
+    finished(b);
   }
+}
+
+void permute(std::span<LongValue> v, int shift, const Buckets& counts) {
+  permute(v, shift, counts, [](std::size_t /*bucket*/) {});
 }
 
 // One most-significant-digit pass on the written-order keys, eight bits at a time; returns false
@@ -199,9 +208,9 @@ bool spread(std::span<LongValue> v, const LongLess& less, Buckets& counts,
   return true;
 }
 
-// As spread, with the keys' range and the buckets' counts taken on the crew; the values move as
-// they do on one thread, so the order is the same.
-bool spreadOnCrew(std::span<LongValue> v, const LongLess& less, Buckets& counts, Crew& crew) {
+// As spread up to the moves, with the keys' range and the buckets' counts taken on the crew:
+// the shift for the moves, or negative when the range needed no pass and is sorted already.
+int countOnCrew(std::span<LongValue> v, const LongLess& less, Buckets& counts, Crew& crew) {
   const auto parts = static_cast<std::size_t>(crew.threads());
   const auto partOf = [&](std::size_t part) {
     return v.subspan(v.size() * part / parts,
@@ -213,7 +222,7 @@ bool spreadOnCrew(std::span<LongValue> v, const LongLess& less, Buckets& counts,
   KeyRange range;
   for (const KeyRange& part : ranges) range.add(part);
   const int shift = shiftFor(v, range, less);
-  if (shift < 0) return false;
+  if (shift < 0) return shift;
   std::vector<Buckets> partCounts(parts);
   crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
     countBuckets(partOf(part), shift, partCounts[part]);
@@ -222,8 +231,7 @@ bool spreadOnCrew(std::span<LongValue> v, const LongLess& less, Buckets& counts,
   for (const Buckets& part : partCounts) {
     for (std::size_t b = 0; b < 256; ++b) counts[b] += part[b];
   }
-  permute(v, shift, counts);
-  return true;
+  return shift;
 }
 
 // Calls each(bucket) for every bucket of more than one value that spread left.
@@ -243,20 +251,45 @@ void radixSort(std::span<LongValue> v, const LongLess& less,
   forEachBucket(v, counts, [&less](std::span<LongValue> bucket) { radixSort(bucket, less); });
 }
 
-// The sort on the crew: the top pass's counting on all threads and its moves on this one, the
-// second on the top buckets at once, and then every bucket left by whichever thread is free.
-// Buckets are disjoint, so the threads never meet.
+// The sort on the crew: the top pass's counting on all threads and its moves on one, while the
+// others sort each top bucket as soon as the moves are done with it (buckets are done in order,
+// and never touched again); a top bucket too large for one thread waits for the moves' end, and
+// its second pass's buckets then go to whichever thread is free. Buckets are disjoint, so the
+// threads never meet, and the values move as on one thread.
 void radixSortOnCrew(std::span<LongValue> v, const LongLess& less, Crew& crew) {
   Buckets counts;
-  if (!spreadOnCrew(v, less, counts, crew)) return;
+  const int shift = countOnCrew(v, less, counts, crew);
+  if (shift < 0) return;
+  Buckets starts{};
+  for (std::size_t b = 1; b < 256; ++b) starts[b] = starts[b - 1] + counts[b - 1];
+  const std::size_t large =
+      std::max(kMinThreadBucket, v.size() / static_cast<std::size_t>(crew.threads()));
+  std::atomic<std::size_t> done{0};
+  crew.forEachPart(1 + 256, [&](std::size_t part, int /*worker*/) {
+    if (part == 0) {
+      permute(v, shift, counts, [&done](std::size_t b) {
+        done.store(b + 1, std::memory_order_release);
+        done.notify_all();
+      });
+      return;
+    }
+    const std::size_t b = part - 1;
+    if (counts[b] < 2 || counts[b] >= large) return;
+    // Asleep until the moves are done with the bucket, not spinning on a core that they share.
+    for (std::size_t at = done.load(std::memory_order_acquire); at <= b;
+         at = done.load(std::memory_order_acquire)) {
+      done.wait(at, std::memory_order_acquire);
+    }
+    radixSort(v.subspan(starts[b], counts[b]), less);
+  });
   std::vector<std::span<LongValue>> top;
-  forEachBucket(v, counts, [&top](std::span<LongValue> bucket) { top.push_back(bucket); });
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (counts[b] >= large) top.push_back(v.subspan(starts[b], counts[b]));
+  }
   std::vector<std::vector<std::span<LongValue>>> split(top.size());
   crew.forEachPart(top.size(), [&](std::size_t b, int /*worker*/) {
     Buckets inner;
-    if (top[b].size() < kMinThreadBucket) {
-      split[b].push_back(top[b]);
-    } else if (spread(top[b], less, inner)) {
+    if (spread(top[b], less, inner)) {
       forEachBucket(top[b], inner,
                     [&](std::span<LongValue> bucket) { split[b].push_back(bucket); });
     }

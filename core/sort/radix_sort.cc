@@ -23,11 +23,11 @@ struct WrittenOrderForm {
   [[nodiscard]] std::int32_t value(std::uint64_t key) const { return valueOfWrittenOrderKey(key); }
 };
 
-// The values of one class with a value: those of its sign and, when it is not negative, of its
-// digit count, as unsigned integers from first on, below first + width.
 // The values that inWrittenOrder looks at a time, in a list of one class.
 constexpr std::size_t kOrderBlock = 32;
 
+// The values of one class with a value: those of its sign and, when it is not negative, of its
+// digit count, as unsigned integers from first on, below first + width.
 struct ValueClass {
   std::uint32_t first;
   std::uint32_t width;
