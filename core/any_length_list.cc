@@ -20,10 +20,13 @@ LongList readLongList(const Options& options) {
   InputFiles input(options.files, threadCount(options.threads) > 1);
   std::uint64_t consumed = 0;
   LongList list;
+  const CrewBlockReader readOnCrew = [&input](char* buf, std::size_t size, Crew& crew) {
+    return input.readOnCrew(buf, size, crew);
+  };
   try {
     list = readLongValuesOnThreads(
         [&input](char* buf, std::size_t size) { return input.read(buf, size); },
-        listRules(options).read, threadCount(options.threads), &consumed);
+        listRules(options).read, threadCount(options.threads), &consumed, &readOnCrew);
   } catch (...) {
     input.giveBackStandardInput();
     throw;

@@ -973,6 +973,13 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
     longList += ' ';
     longList += std::string(1 + i % 30, static_cast<char>('1' + i % 9));
   }
+  // Long enough that the threads read a file's parts at once, as they do past some MiB.
+  std::string strictLongList = std::to_string(2 * kMinParallelLongReadValues);
+  for (std::size_t i = 0; i < 2 * kMinParallelLongReadValues; ++i) {
+    strictLongList += ' ';
+    strictLongList += std::string(20 + i % 21, static_cast<char>('1' + i % 9));
+  }
+  strictLongList += "\n";
   // Values within a narrow span, which take the count of each value from text.
   const std::string narrow =
       countedInput(testing::randomValues(random, kMinParallelReadValues, 0, 9999));
@@ -1007,6 +1014,7 @@ TEST(FormerBugs, StandardInputIsLeftJustAfterTheListOnAnyNumberOfThreads) {
       {{"--any-length"}, list + rest, static_cast<long long>(list.size())},
       {{"--any-length"}, longList + rest, static_cast<long long>(longList.size())},
       {{"--any-length", "--strict"}, wide, static_cast<long long>(wide.size())},
+      {{"--any-length", "--strict"}, strictLongList, static_cast<long long>(strictLongList.size())},
       {{"--any-length"}, "3 1 2 3 4 5", 7},
       {{"--any-length"}, "3 1 2", 5},
       {{"--any-length", "--no-count"}, "1 2 3 ", 6},

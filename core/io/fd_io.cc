@@ -83,6 +83,18 @@ std::size_t readSome(int fd, char* buf, std::size_t size, std::string_view what)
   }
 }
 
+bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, buf + got, size - got, static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void writeAll(int fd, std::string_view data) {
   constexpr std::string_view kWhat = "write error";
   while (!data.empty()) {

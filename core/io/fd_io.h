@@ -3,6 +3,7 @@
 #define CATORDER_CORE_IO_FD_IO_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace catorder {
@@ -12,6 +13,10 @@ namespace catorder {
 // yet the call waits until it has. Throws Failure("<what>: <reason>").
 [[nodiscard]] std::size_t readSome(int fd, char* buf, std::size_t size,
                                    std::string_view what = "read error");
+
+// Reads up to size bytes at offset at of the file fd into buf, in got; fewer only at the end of
+// the file. Retries interrupted calls; false on a failed read. The file's offset stays.
+[[nodiscard]] bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& got);
 
 // Writes all of data to fd, continuing after short writes and interrupted calls, and waiting
 // while a non-blocking descriptor is full. Throws Failure("write error: <reason>").

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/io/fd_io.h"
 #include "core/io/input_text.h"
 #include "core/io/parallel_reader.h"
 #include "core/io/plain_items.h"
@@ -36,20 +37,6 @@ constexpr std::uint64_t kBytesPerWindow = std::uint64_t{64} << 10;
 constexpr std::size_t kLeastWindows = 256;
 constexpr std::size_t kMostWindows = std::size_t{1} << 16;
 constexpr std::size_t kValuesPerWindow = 4;
-
-// Reads up to size bytes at offset at; fewer only at the end of the file. false on a failed
-// read.
-bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& got) {
-  got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, buf + got, size - got, static_cast<off_t>(at + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 using RangeSink = std::function<void(const std::int32_t* values, std::size_t size)>;
 using RangePlace = std::function<std::int32_t*(std::size_t room)>;

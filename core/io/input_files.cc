@@ -10,16 +10,22 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/base/failure.h"
 #include "core/io/fd_io.h"
 #include "core/io/quote.h"
 #include "core/io/read_ahead.h"
+#include "core/threads/crew.h"
 
 namespace catorder {
 namespace {
 
 constexpr std::string_view kStdin = "-";
+// readOnCrew's parts, and the least it reads on the crew: below it, the threads' hand-off costs
+// about what they save.
+constexpr std::size_t kCrewPartBytes = std::size_t{1} << 20;
+constexpr std::size_t kLeastCrewRead = 4 * kCrewPartBytes;
 
 // A name goes into a message whole, and as it is only when it cannot be mistaken for anything
 // else and cannot disturb a terminal.
@@ -55,8 +61,7 @@ std::size_t InputFiles::read(char* buf, std::size_t size) {
     }
     const std::size_t got = ahead_ ? ahead_->read(buf, size) : readSome(fd_, buf, size, what_);
     if (got > 0) {
-      given_ += got;
-      if (fd_ == STDIN_FILENO && !ownsFd_) stdinLength_ += got;
+      countGiven(got);
       return got;
     }
     close();
@@ -66,6 +71,48 @@ std::size_t InputFiles::read(char* buf, std::size_t size) {
       return 1;
     }
   }
+}
+
+std::size_t InputFiles::readOnCrew(char* buf, std::size_t size, Crew& crew) {
+  struct stat status {};
+  if (size < kLeastCrewRead || fd_ < 0 || ahead_ || crew.threads() < 2 ||
+      ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return read(buf, size);
+  }
+  const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+  if (offset < 0 || status.st_size - offset < static_cast<off_t>(kLeastCrewRead)) {
+    return read(buf, size);
+  }
+  const std::size_t want = std::min(size, static_cast<std::size_t>(status.st_size - offset));
+  const std::size_t parts = (want + kCrewPartBytes - 1) / kCrewPartBytes;
+  const auto partBytes = [want](std::size_t part) {
+    return std::min(kCrewPartBytes, want - part * kCrewPartBytes);
+  };
+  std::vector<std::size_t> got(parts);
+  std::vector<unsigned char> readWell(parts);
+  crew.forEachPart(parts, [&](std::size_t part, int /*worker*/) {
+    const std::size_t from = part * kCrewPartBytes;
+    readWell[part] = readAt(fd_, buf + from, partBytes(part),
+                            static_cast<std::uint64_t>(offset) + from, got[part])
+                         ? 1
+                         : 0;
+  });
+  std::size_t taken = 0;
+  for (std::size_t part = 0; part < parts && readWell[part] != 0; ++part) {
+    taken += got[part];
+    if (got[part] < partBytes(part)) break;
+  }
+  // Nothing read whole, or an offset that cannot be moved past it: read meets it as it would.
+  if (taken == 0 || ::lseek(fd_, offset + static_cast<off_t>(taken), SEEK_SET) < 0) {
+    return read(buf, size);
+  }
+  countGiven(taken);
+  return taken;
+}
+
+void InputFiles::countGiven(std::size_t got) {
+  given_ += got;
+  if (fd_ == STDIN_FILENO && !ownsFd_) stdinLength_ += got;
 }
 
 void InputFiles::open() {

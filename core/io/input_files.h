@@ -10,6 +10,7 @@
 
 namespace catorder {
 
+class Crew;
 class ReadAhead;
 
 // The FILE operands read one after another as one input, "-" standing for standard input.
@@ -33,6 +34,13 @@ class InputFiles {
   // printed whole, as is when it is plain text and quoted safely otherwise; for standard input
   // Failure("read error: <reason>").
   [[nodiscard]] std::size_t read(char* buf, std::size_t size);
+
+  // As read, with a regular file's next bytes, for a request of some MiB, read by the crew's
+  // threads at once, a part each (one thread's copy out of the page cache took a third of a
+  // threaded run): the same bytes, and the file's offset moved past them, as read gives. A part
+  // that fails or comes short (a file changed while it is read) ends the bytes given there, and
+  // the next call reads on from it; anything else goes through read.
+  [[nodiscard]] std::size_t readOnCrew(char* buf, std::size_t size, Crew& crew);
 
   // The descriptor of the input when it is a single file or standard input alone, opened now as
   // read would open it (and failing as it would); -1 for several files. read goes on from the
@@ -58,6 +66,7 @@ class InputFiles {
  private:
   void open();
   void startReading();
+  void countGiven(std::size_t got);  // the bytes that read or readOnCrew gave
   void close();
 
   std::vector<std::string> names_;

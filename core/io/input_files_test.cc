@@ -17,6 +17,7 @@
 
 #include "core/base/failure.h"
 #include "core/io/fd_io.h"
+#include "core/threads/crew.h"
 
 namespace catorder {
 namespace {
@@ -135,6 +136,31 @@ std::size_t openDescriptors() {
   while (readdir(fds) != nullptr) ++count;
   closedir(fds);
   return count;
+}
+
+// Parts read on a crew land where one read would put them, and reading goes on after them: from
+// the same file by read, into the next file, and in requests that end between parts.
+TEST_F(InputFilesTest, ReadsARegularFileOnTheCrewAsReadDoes) {
+  std::string big;
+  for (std::size_t i = 0; big.size() < (std::size_t{13} << 20) + 7; ++i) {
+    big += std::to_string(i * 7919 % 1000003) + (i % 5 == 0 ? "\n" : " ");
+  }
+  const std::string expected = big + "\n" + "8 9";
+  Crew crew(4);
+  for (const std::size_t request : {std::size_t{5} << 20, (std::size_t{6} << 20) + 12345}) {
+    InputFiles input({create("big", big), create("small", "8 9")});
+    std::vector<char> buf(request);
+    std::string text;
+    for (int call = 0;; ++call) {
+      // Every third request through read alone, so that the two take turns on the same file.
+      const std::size_t got = call % 3 == 2 ? input.read(buf.data(), buf.size())
+                                            : input.readOnCrew(buf.data(), buf.size(), crew);
+      if (got == 0) break;
+      text.append(buf.data(), got);
+    }
+    EXPECT_EQ(text.size(), expected.size()) << request;
+    EXPECT_TRUE(text == expected) << request;
+  }
 }
 
 TEST_F(InputFilesTest, ClosesEachFileAtItsEnd) {

@@ -80,8 +80,10 @@ struct Block {
 class ParallelLongReader {
  public:
   ParallelLongReader(const BlockReader& read, ReadRules rules, Crew* crew, int threads,
-                     std::size_t minValues, std::size_t blockBytes)
+                     std::size_t minValues, std::size_t blockBytes,
+                     const CrewBlockReader* readOnCrew = nullptr)
       : read_(read),
+        readOnCrew_(readOnCrew),
         rules_(rules),
         crew_(crew),
         threads_(threads),
@@ -131,14 +133,20 @@ class ParallelLongReader {
     try {
       while (!ended_ && size_ < limit) {
         if (size_ == capacity_ && !grow()) return;
-        mapAhead();
         std::size_t want = limit == kNoLimit ? capacity_ - size_
                                              : std::min(capacity_ - size_,
                                                         std::max(limit - size_, kReadBlockSize));
-        // No further than the pages mapped ahead: past them the read would take each page's
-        // fault in turn on this thread, which the crew takes at once for the next pages.
-        if (mapped_ > size_) want = std::min(want, mapped_ - size_);
-        const std::size_t got = read_(buffer_ + size_, want);
+        std::size_t got = 0;
+        if (readOnCrew_ != nullptr && crew_ != nullptr) {
+          // The crew's threads read the parts, each taking its own pages' faults.
+          got = (*readOnCrew_)(buffer_ + size_, want, *crew_);
+        } else {
+          mapAhead();
+          // No further than the pages mapped ahead: past them the read would take each page's
+          // fault in turn on this thread, which the crew takes at once for the next pages.
+          if (mapped_ > size_) want = std::min(want, mapped_ - size_);
+          got = read_(buffer_ + size_, want);
+        }
         ended_ = got == 0;
         size_ += got;
       }
@@ -313,6 +321,7 @@ class ParallelLongReader {
   }
 
   const BlockReader& read_;
+  const CrewBlockReader* readOnCrew_;
   const ReadRules rules_;
   Crew* crew_;
   std::optional<Crew> ownCrew_;
@@ -349,12 +358,12 @@ LongList readLongValuesInParallel(const BlockReader& read, ReadRules rules, Crew
 }
 
 LongList readLongValuesOnThreads(const BlockReader& read, ReadRules rules, int threads,
-                                 std::uint64_t* consumed) {
+                                 std::uint64_t* consumed, const CrewBlockReader* readOnCrew) {
   if (threads <= 1) return readLongValues(read, rules, consumed);
   std::uint64_t taken = 0;
-  LongList list =
-      ParallelLongReader(read, rules, nullptr, threads, kMinParallelLongReadValues, kBlockBytes)
-          .read(taken);
+  LongList list = ParallelLongReader(read, rules, nullptr, threads, kMinParallelLongReadValues,
+                                     kBlockBytes, readOnCrew)
+                      .read(taken);
   if (consumed != nullptr) *consumed = taken;
   return list;
 }

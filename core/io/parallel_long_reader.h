@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/io/list_reader.h"
 #include "core/order/long_list.h"
@@ -33,11 +34,17 @@ namespace catorder {
 // run of 2^17 values of 1 to 40 digits was 10% slower on threads, one of 2^18 30% faster).
 inline constexpr std::size_t kMinParallelLongReadValues = std::size_t{1} << 18;
 
+// Fills buf as a BlockReader does, with the crew's threads free to read parts of it at once
+// (InputFiles::readOnCrew, core/io/input_files.h).
+using CrewBlockReader = std::function<std::size_t(char* buf, std::size_t size, Crew& crew)>;
+
 // As above on up to `threads` threads, started only for kMinParallelLongReadValues values or
-// more; other input, and any input with one thread, is read by readLongValues alone.
+// more; other input, and any input with one thread, is read by readLongValues alone. Once the
+// threads are started, readOnCrew, when given, reads in place of read.
 // REQUIRES: threads >= 1.
 [[nodiscard]] LongList readLongValuesOnThreads(const BlockReader& read, ReadRules rules,
-                                               int threads, std::uint64_t* consumed = nullptr);
+                                               int threads, std::uint64_t* consumed = nullptr,
+                                               const CrewBlockReader* readOnCrew = nullptr);
 
 }  // namespace catorder
 
