@@ -59,7 +59,8 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
   }
   writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1),
                                          most * kLongestValueText + 1);
-  work_ = [this](std::size_t part, int worker) {
+  work_ = [this, count](std::size_t part, int worker) {
+    begun_.fetch_add(1);
     // Whatever stops a part stops the parts after it, which would otherwise wait for it.
     try {
       writePart(part, static_cast<std::size_t>(worker));
@@ -67,6 +68,8 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
       writes_->fail();
       throw;
     }
+    // Every part begun: this thread is given none again.
+    if (begun_.load() == count) writes_->done(static_cast<std::size_t>(worker));
   };
 }
 

@@ -1,6 +1,7 @@
 #ifndef CATORDER_PIVOTCAT_BUCKET_WRITER_H_
 #define CATORDER_PIVOTCAT_BUCKET_WRITER_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,8 @@ class BucketWriter {
   std::vector<std::size_t> parts_;  // each part's first bucket, then the number of buckets
   std::vector<Worker> workers_;
   std::unique_ptr<PartWrites> writes_;
-  PartWork work_;  // made beforehand too: a std::function may allocate
+  PartWork work_;                      // made beforehand too: a std::function may allocate
+  std::atomic<std::size_t> begun_{0};  // the parts whose work has begun
 };
 
 }  // namespace catorder

@@ -105,6 +105,20 @@ void PartWrites::fail() {
   for (std::condition_variable& wake : wake_) wake.notify_all();
 }
 
+void PartWrites::done(std::size_t worker) {
+  if (!pipe_) return;
+  Buffer* const mine[] = {&buffers_[2 * worker], &buffers_[2 * worker + 1]};
+  {
+    std::unique_lock lock(mutex_);
+    wake_[worker].wait(lock, [&] { return failed_ || (!mine[0]->busy && !mine[1]->busy); });
+    if (failed_) return;
+  }
+  for (Buffer* const buffer : mine) {
+    if (buffer->handed > 0) buffer->pages->drop();
+    buffer->handed = 0;
+  }
+}
+
 void PartWrites::writeWhatIsIn(std::unique_lock<std::mutex>& lock) {
   while (!failed_ && next_ < pending_.size() && pending_[next_].in) {
     const Pending in = pending_[next_];

@@ -49,6 +49,9 @@ class PartWrites {
   void handIn(std::size_t part, std::size_t worker, std::string_view text);
   // A part that will not be handed in: nothing after it is written, and no thread waits for it.
   void fail();
+  // Worker takes no buffer again: once their texts are out, it lets go of their pages itself,
+  // alongside the other threads, rather than leave them all to the thread that destroys this.
+  void done(std::size_t worker);
 
  private:
   struct Buffer;

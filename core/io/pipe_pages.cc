@@ -64,6 +64,10 @@ void PipePages::hand(int fd, std::string_view text) const {
   }
 }
 
+void PipePages::drop() const {
+  if (size_ > 0) static_cast<void>(::madvise(data_, size_, MADV_DONTNEED));
+}
+
 void PipePages::letGo(std::size_t bytes) const {
   // Our mapping of the pages ends, and the next touch of each address gets a fresh page, so what
   // the pipe holds is never written again. A mapping that will not drop them (a locked one) is

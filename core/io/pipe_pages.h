@@ -37,6 +37,10 @@ class PipePages {
   // so that the thread that fills the room pays for it, not the one whose writes all others wait
   // for. Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
   void letGo(std::size_t bytes) const;
+  // Lets go of all the room's pages, mapping no fresh ones: for a room that is not filled again,
+  // so that the thread that is done with it frees its pages rather than the one that unmaps it.
+  // Where they cannot be let go of, they go with the room.
+  void drop() const;
 
  private:
   char* data_ = nullptr;
