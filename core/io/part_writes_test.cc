@@ -27,13 +27,15 @@ std::string pagesOf(std::size_t part) {
   return std::string(2 * 4096 + part * 97 % 4096, static_cast<char>('A' + part % 26));
 }
 
-// Parts laid out at their own pace on several threads, each in one of its thread's two
-// buffers, then handed in: the file holds them in their order.
-// With done, each thread that finds every part begun after its own says it is done with its
-// buffers.
+using PipeBuffers = PartWrites::PipeBuffers;
+
+// Parts laid out at their own pace on several threads, each in one of its thread's buffers, then
+// handed in: the file holds them in their order. With done, each thread that finds every part
+// begun after its own says it is done with its buffers.
 void writeAllParts(int fd, Crew& crew, std::string (*textFor)(std::size_t) = textOf,
-                   std::size_t bufferBytes = kBufferBytes, bool done = false) {
-  PartWrites writes(fd, kParts, static_cast<std::size_t>(crew.threads()), bufferBytes);
+                   std::size_t bufferBytes = kBufferBytes, bool done = false,
+                   PipeBuffers buffers = PipeBuffers::kTwoSmall) {
+  PartWrites writes(fd, kParts, static_cast<std::size_t>(crew.threads()), bufferBytes, buffers);
   std::atomic<std::size_t> begun{0};
   crew.forEachPart(kParts, [&](std::size_t part, int worker) {
     ++begun;
@@ -71,7 +73,7 @@ struct PipedText {
   std::string read;
   std::string expected;
 };
-PipedText writeAllPartsIntoASlowPipe(bool done) {
+PipedText writeAllPartsIntoASlowPipe(bool done, PipeBuffers buffers) {
   int fds[2];
   if (pipe(fds) != 0) return {"no pipe", ""};
   PipedText text;
@@ -84,7 +86,7 @@ PipedText writeAllPartsIntoASlowPipe(bool done) {
     }
   });
   Crew crew(4);
-  writeAllParts(fds[1], crew, pagesOf, 3 * 4096, done);
+  writeAllParts(fds[1], crew, pagesOf, 3 * 4096, done, buffers);
   close(fds[1]);
   reader.join();
   close(fds[0]);
@@ -92,19 +94,24 @@ PipedText writeAllPartsIntoASlowPipe(bool done) {
 }
 
 // A buffer is filled again while the text it held may still be in the pipe, and never shows
-// there.
+// there: two small buffers a thread, or one of a huge page, which its thread fills again only
+// once its text is in the pipe.
 TEST(PartWrites, WriteThePartsIntoAPipeReadSlowly) {
-  const PipedText text = writeAllPartsIntoASlowPipe(false);
-  EXPECT_TRUE(text.read == text.expected)
-      << text.read.size() << " bytes, not " << text.expected.size();
+  for (const PipeBuffers buffers : {PipeBuffers::kTwoSmall, PipeBuffers::kOneHuge}) {
+    const PipedText text = writeAllPartsIntoASlowPipe(false, buffers);
+    EXPECT_TRUE(text.read == text.expected)
+        << text.read.size() << " bytes, not " << text.expected.size();
+  }
 }
 
 // A thread done with its buffers lets go of their pages only once their texts are in the pipe,
 // where the reader still finds them whole.
 TEST(PartWrites, ThreadsDoneWithTheirBuffersLeaveTheirTextsWhole) {
-  const PipedText text = writeAllPartsIntoASlowPipe(true);
-  EXPECT_TRUE(text.read == text.expected)
-      << text.read.size() << " bytes, not " << text.expected.size();
+  for (const PipeBuffers buffers : {PipeBuffers::kTwoSmall, PipeBuffers::kOneHuge}) {
+    const PipedText text = writeAllPartsIntoASlowPipe(true, buffers);
+    EXPECT_TRUE(text.read == text.expected)
+        << text.read.size() << " bytes, not " << text.expected.size();
+  }
 }
 
 TEST(PartWrites, StopAtAFailedWrite) {
