@@ -9,6 +9,7 @@
 #include "core/io/output_text.h"
 #include "core/io/parallel_writer.h"
 #include "core/io/part_writes.h"
+#include "core/io/pipe_pages.h"
 #include "core/order/written_order.h"
 #include "pivotcat/pass_rules.h"
 
@@ -26,10 +27,37 @@ struct BucketWriter::Worker {
 
 namespace {
 
-// The values a part holds at least: into a pipe, enough that their text fills it.
-std::size_t partValuesFor(int fd, std::size_t bytesPerValue) {
-  const std::size_t pipe = pipeSize(fd);
-  return std::max(kValuesPerWritePart, (pipe + bytesPerValue - 1) / bytesPerValue);
+// Into a pipe, a part's text, at its longest, fills a huge page
+// (PartWrites::PipeBuffers::kOneHuge): at most this many values, unless a bucket alone holds more.
+constexpr std::size_t kPipePartValues = (PipePages::kHugePageBytes - 1) / kLongestValueText;
+
+// The values that part may hold into a pipe on `workers` threads. The threads start on their
+// first parts together, and the reader waits for the first text: the first parts grow from a
+// workers'th of a full one to a full one, so that the first is soon out, the others follow as the
+// reader takes them, and the threads take their next parts in turn rather than all at once.
+std::size_t pipePartValues(std::size_t part, std::size_t workers) {
+  if (part >= workers) return kPipePartValues;
+  return std::max(kValuesPerWritePart, kPipePartValues * (part + 1) / workers);
+}
+
+// Cuts the buckets into parts, each part's first bucket then the number of buckets: into a pipe
+// as many buckets as pipePartValues, else at least kValuesPerWritePart values.
+std::vector<std::size_t> cutIntoParts(const std::vector<std::size_t>& sizes, bool pipe,
+                                      std::size_t workers) {
+  std::vector<std::size_t> parts{0};
+  std::size_t inPart = 0;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    if (pipe && inPart > 0 && inPart + sizes[b] > pipePartValues(parts.size() - 1, workers)) {
+      parts.push_back(b);
+      inPart = 0;
+    }
+    inPart += sizes[b];
+    if ((!pipe && inPart >= kValuesPerWritePart) || b + 1 == sizes.size()) {
+      parts.push_back(b + 1);
+      inPart = 0;
+    }
+  }
+  return parts;
 }
 
 }  // namespace
@@ -39,27 +67,29 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
     : blocks_(blocks), sizes_(std::move(sizes)), rules_(rules), crew_(crew) {
   std::size_t largest = 0;
   for (const std::size_t size : sizes_) largest = std::max(largest, size);
-  const std::size_t least = partValuesFor(fd, kLongestValueText);
+  const bool pipe = pipeSize(fd) > 0;
+  // Into a pipe one thread's worth of processor time is left to the reader, which all the
+  // writes wait for; that thread's buffer and values are saved too.
+  const auto crewThreads = static_cast<std::size_t>(crew.threads());
+  const std::size_t threadsAtMost = pipe ? std::max<std::size_t>(crewThreads - 1, 1) : crewThreads;
+  parts_ = cutIntoParts(sizes_, pipe, threadsAtMost);
   std::size_t most = 0;
-  std::size_t inPart = 0;
-  parts_.push_back(0);
-  for (std::size_t b = 0; b < sizes_.size(); ++b) {
-    inPart += sizes_[b];
-    if (inPart >= least || b + 1 == sizes_.size()) {
-      parts_.push_back(b + 1);
-      most = std::max(most, inPart);
-      inPart = 0;
-    }
+  for (std::size_t part = 0; part + 1 < parts_.size(); ++part) {
+    std::size_t inPart = 0;
+    for (std::size_t b = parts_[part]; b < parts_[part + 1]; ++b) inPart += sizes_[b];
+    most = std::max(most, inPart);
   }
   const std::size_t count = parts_.size() - 1;
-  const std::size_t threads = std::min(count, static_cast<std::size_t>(crew.threads()));
+  const std::size_t threads = std::min(count, threadsAtMost);
   workers_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) {
     workers_.emplace_back(largest, std::max<std::size_t>(most, 1));
   }
-  writes_ = std::make_unique<PartWrites>(fd, count, std::max<std::size_t>(threads, 1),
-                                         most * kLongestValueText + 1);
-  work_ = [this](std::size_t part, int worker) {
+  writes_ = std::make_unique<PartWrites>(
+      fd, count, std::max<std::size_t>(threads, 1), most * kLongestValueText + 1,
+      pipe ? PartWrites::PipeBuffers::kOneHuge : PartWrites::PipeBuffers::kTwoSmall);
+  work_ = [this, count](std::size_t part, int worker) {
+    begun_.fetch_add(1);
     // Whatever stops a part stops the parts after it, which would otherwise wait for it.
     try {
       writePart(part, static_cast<std::size_t>(worker));
@@ -67,6 +97,8 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
       writes_->fail();
       throw;
     }
+    // Every part begun: this thread is given none again.
+    if (begun_.load() == count) writes_->done(static_cast<std::size_t>(worker));
   };
 }
 
@@ -88,7 +120,7 @@ std::size_t BucketWriter::sortPart(std::size_t part, Worker& worker) const {
 }
 
 void BucketWriter::writePart(std::size_t part, std::size_t w) {
-  // Sorted before the buffer is taken: a thread whose two texts are still to go out sorts
+  // Sorted before the buffer is taken: a thread whose buffers' texts are still to go out sorts
   // meanwhile.
   const std::size_t size = sortPart(part, workers_[w]);
   const std::span<char> buffer = writes_->take(w);

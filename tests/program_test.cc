@@ -701,6 +701,30 @@ TEST(Pivotcat, ArrangesAWideListFromAPipeInOnePass) {
                            std::to_string(count + 1) + " values\n");
 }
 
+// A file long enough for the threads to take it in one pass (9 MB), written into a pipe as into a
+// file: on the default threads, on two (one writing thread, which the reader waits for), reversed
+// with a separator long enough that a part's text overfills its buffer, and with a line break.
+TEST(Pivotcat, WritesAFileInOnePassIntoAPipeAsIntoAFile) {
+  std::mt19937 random(31);
+  const std::size_t count = 900000;
+  std::string text = std::to_string(count) + "\n";
+  for (const std::int32_t value : testing::randomValues(random, count, -999999999, 999999999))
+    text += std::to_string(value) + (value % 4 == 0 ? "\n" : " ");
+  const std::vector<std::string> runs[] = {
+      {}, {"--threads=2"}, {"-r", "--separator=, and then "}, {"--threads=3", "--newline"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    const std::string name = arguments.empty() ? "default" : arguments.front();
+    const Outcome expected = runProgram(kPivotcat.path, withArgs(arguments, input(text)));
+    ASSERT_EQ(expected.exitStatus, 0) << name << ": " << expected.err;
+    const Outcome piped =
+        runProgram(kPivotcat.path, withStdout(Stdout::kPipe, withArgs(arguments, input(text))));
+    EXPECT_EQ(piped.exitStatus, 0) << name;
+    EXPECT_EQ(piped.err, "") << name;
+    EXPECT_TRUE(piped.out == expected.out)
+        << name << ": " << piped.out.size() << " bytes, not " << expected.out.size();
+  }
+}
+
 TEST(Pivotcat, CraftedDeepInputRunsUnderASmallStack) {
   // Every partition of this input splits off a single value. The ten-digit value at the end keeps
   // the depth guard out, so the partitions go all the way down; sorting the larger part by

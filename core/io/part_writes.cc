@@ -1,6 +1,7 @@
 // core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
 #include "core/io/part_writes.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -18,17 +19,20 @@ struct PartWrites::Buffer {
   bool busy = false;
 };
 
-PartWrites::PartWrites(int fd, std::size_t parts, std::size_t workers, std::size_t bufferBytes)
+PartWrites::PartWrites(int fd, std::size_t parts, std::size_t workers, std::size_t bufferBytes,
+                       PipeBuffers pipeBuffers)
     : fd_(fd),
       pipe_(pipeSize(fd) > 0),
+      perWorker_(pipe_ && pipeBuffers == PipeBuffers::kOneHuge ? 1 : 2),
       pending_(parts),
-      buffers_(2 * workers),
+      buffers_(perWorker_ * workers),
       taken_(workers, 0),
       wake_(workers),
       waiting_(parts, kNobody) {
+  const PipePages::Size pages = perWorker_ == 1 ? PipePages::Size::kHuge : PipePages::Size::kSmall;
   for (Buffer& buffer : buffers_) {
     if (pipe_) {
-      buffer.room = buffer.pages.emplace(bufferBytes).room();
+      buffer.room = buffer.pages.emplace(bufferBytes, pages).room();
     } else {
       buffer.heap = std::make_unique_for_overwrite<char[]>(bufferBytes);
       buffer.room = std::span(buffer.heap.get(), bufferBytes);
@@ -38,11 +42,15 @@ PartWrites::PartWrites(int fd, std::size_t parts, std::size_t workers, std::size
 
 PartWrites::~PartWrites() = default;
 
+PartWrites::Buffer& PartWrites::next(std::size_t worker) {
+  return buffers_[perWorker_ * worker + taken_[worker]];
+}
+
 std::span<char> PartWrites::take(std::size_t worker) {
   Buffer* buffer = nullptr;
   {
     std::unique_lock lock(mutex_);
-    buffer = &buffers_[2 * worker + taken_[worker]];
+    buffer = &next(worker);
     wake_[worker].wait(lock, [&] { return failed_ || !buffer->busy; });
     if (failed_) return {};
     buffer->busy = true;
@@ -81,7 +89,7 @@ bool PartWrites::writeInTurn(std::size_t part, std::size_t worker, std::string_v
     wake_[worker].wait(lock);
   }
   if (failed_) return false;
-  const Buffer& buffer = buffers_[2 * worker + taken_[worker]];
+  const Buffer& buffer = next(worker);
   write(lock, buffer, text);
   // The buffer is filled again at once.
   if (pipe_) buffer.pages->letGo(text.size());
@@ -91,8 +99,8 @@ bool PartWrites::writeInTurn(std::size_t part, std::size_t worker, std::string_v
 void PartWrites::handIn(std::size_t part, std::size_t worker, std::string_view text) {
   std::unique_lock lock(mutex_);
   if (failed_) return;
-  Buffer& buffer = buffers_[2 * worker + taken_[worker]];
-  taken_[worker] ^= 1;
+  Buffer& buffer = next(worker);
+  taken_[worker] = (taken_[worker] + 1) % perWorker_;
   pending_[part] = {text, &buffer, worker, true};
   if (next_ == part) writeWhatIsIn(lock);
 }
@@ -103,6 +111,23 @@ void PartWrites::fail() {
     failed_ = true;
   }
   for (std::condition_variable& wake : wake_) wake.notify_all();
+}
+
+void PartWrites::done(std::size_t worker) {
+  if (!pipe_) return;
+  const std::span<Buffer> mine(&buffers_[perWorker_ * worker], perWorker_);
+  {
+    std::unique_lock lock(mutex_);
+    wake_[worker].wait(lock, [&] {
+      return failed_ ||
+             std::none_of(mine.begin(), mine.end(), [](const Buffer& b) { return b.busy; });
+    });
+    if (failed_) return;
+  }
+  for (Buffer& buffer : mine) {
+    if (buffer.handed > 0) buffer.pages->drop();
+    buffer.handed = 0;
+  }
 }
 
 void PartWrites::writeWhatIsIn(std::unique_lock<std::mutex>& lock) {

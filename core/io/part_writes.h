@@ -25,20 +25,26 @@ namespace catorder {
 //
 // Into a pipe the buffers are pages of their own that are handed to the pipe rather than copied
 // into it (core/io/pipe_pages.h), and a buffer's pages are let go of by its own thread when it
-// takes the buffer again: the pages that the pipe holds are never written again.
+// takes the buffer again: the pages that the pipe holds are never written again. A writer whose
+// parts each fill a huge page may have one buffer a worker, a huge page (for the same memory as
+// two of half the size): its thread then waits for its text to go out before it lays out the next,
+// and should do what it can before it takes the buffer.
 class PartWrites {
  public:
-  // Takes two buffers of bufferBytes for each worker, so that nothing is written when their memory
-  // is not there. Throws std::bad_alloc.
+  enum class PipeBuffers { kTwoSmall, kOneHuge };
+
+  // Takes two buffers of bufferBytes for each worker (into a pipe, with kOneHuge, one of huge
+  // pages), so that nothing is written when their memory is not there. Throws std::bad_alloc.
   // REQUIRES: parts are handed out to the threads in increasing order; workers is at least the
   // number of threads.
-  PartWrites(int fd, std::size_t parts, std::size_t workers, std::size_t bufferBytes);
+  PartWrites(int fd, std::size_t parts, std::size_t workers, std::size_t bufferBytes,
+             PipeBuffers pipeBuffers = PipeBuffers::kTwoSmall);
   PartWrites(const PartWrites&) = delete;
   PartWrites& operator=(const PartWrites&) = delete;
   ~PartWrites();
 
-  // The next of worker's two buffers, once the text it held is out; empty when a write has
-  // failed. The worker holds it until its part is handed in.
+  // The next of worker's buffers, once the text it held is out; empty when a write has failed.
+  // The worker holds it until its part is handed in.
   [[nodiscard]] std::span<char> take(std::size_t worker);
   // A piece of part's text from the start of worker's buffer, which fills the buffer before the
   // part is done: written in its turn, and the buffer may be filled again at once. Throws Failure
@@ -49,6 +55,9 @@ class PartWrites {
   void handIn(std::size_t part, std::size_t worker, std::string_view text);
   // A part that will not be handed in: nothing after it is written, and no thread waits for it.
   void fail();
+  // Worker takes no buffer again: once their texts are out, it lets go of their pages itself,
+  // alongside the other threads, rather than leave them all to the thread that destroys this.
+  void done(std::size_t worker);
 
  private:
   struct Buffer;
@@ -64,11 +73,15 @@ class PartWrites {
   void writeWhatIsIn(std::unique_lock<std::mutex>& lock);
   void write(std::unique_lock<std::mutex>& lock, const Buffer& buffer, std::string_view text);
 
+  // The buffer that worker holds or takes next.
+  [[nodiscard]] Buffer& next(std::size_t worker);
+
   const int fd_;
   const bool pipe_;
+  const std::size_t perWorker_;  // buffers
   std::mutex mutex_;
   std::vector<Pending> pending_;               // by part
-  std::vector<Buffer> buffers_;                // by worker, two each
+  std::vector<Buffer> buffers_;                // by worker, perWorker_ each
   std::vector<std::size_t> taken_;             // by worker: the buffer it holds or takes next
   std::vector<std::condition_variable> wake_;  // by worker
   std::vector<std::size_t> waiting_;           // by part: the worker waiting for its turn

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,12 +27,18 @@ std::string pagesOf(std::size_t part) {
   return std::string(2 * 4096 + part * 97 % 4096, static_cast<char>('A' + part % 26));
 }
 
-// Parts laid out at their own pace on several threads, each in one of its thread's two
-// buffers, then handed in: the file holds them in their order.
+using PipeBuffers = PartWrites::PipeBuffers;
+
+// Parts laid out at their own pace on several threads, each in one of its thread's buffers, then
+// handed in: the file holds them in their order. With done, each thread that finds every part
+// begun after its own says it is done with its buffers.
 void writeAllParts(int fd, Crew& crew, std::string (*textFor)(std::size_t) = textOf,
-                   std::size_t bufferBytes = kBufferBytes) {
-  PartWrites writes(fd, kParts, static_cast<std::size_t>(crew.threads()), bufferBytes);
+                   std::size_t bufferBytes = kBufferBytes, bool done = false,
+                   PipeBuffers buffers = PipeBuffers::kTwoSmall) {
+  PartWrites writes(fd, kParts, static_cast<std::size_t>(crew.threads()), bufferBytes, buffers);
+  std::atomic<std::size_t> begun{0};
   crew.forEachPart(kParts, [&](std::size_t part, int worker) {
+    ++begun;
     const auto w = static_cast<std::size_t>(worker);
     const std::span<char> buffer = writes.take(w);
     if (buffer.empty()) return;
@@ -45,6 +52,7 @@ void writeAllParts(int fd, Crew& crew, std::string (*textFor)(std::size_t) = tex
     }
     text.copy(buffer.data(), text.size() - at, at);
     writes.handIn(part, w, std::string_view(buffer.data(), text.size() - at));
+    if (done && begun == kParts) writes.done(w);
   });
 }
 
@@ -60,27 +68,50 @@ TEST(PartWrites, WriteThePartsInTheirOrderWhateverOrderTheyAreLaidOutIn) {
   EXPECT_EQ(written, expected);
 }
 
-// Into a pipe, whose reader lags: a buffer is filled again while the text it held may still be
-// in the pipe, and never shows there.
-TEST(PartWrites, WriteThePartsIntoAPipeReadSlowly) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::string expected;
-  for (std::size_t part = 0; part < kParts; ++part) expected += pagesOf(part);
+// The text that a pipe, whose reader lags, carries of all the parts, and what it should be.
+struct PipedText {
   std::string read;
+  std::string expected;
+};
+PipedText writeAllPartsIntoASlowPipe(bool done, PipeBuffers buffers) {
+  int fds[2];
+  if (pipe(fds) != 0) return {"no pipe", ""};
+  PipedText text;
+  for (std::size_t part = 0; part < kParts; ++part) text.expected += pagesOf(part);
   std::thread reader([&] {
     char buf[16384];
     for (ssize_t got; (got = ::read(fds[0], buf, sizeof buf)) > 0;) {
-      read.append(buf, static_cast<std::size_t>(got));
+      text.read.append(buf, static_cast<std::size_t>(got));
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
   Crew crew(4);
-  writeAllParts(fds[1], crew, pagesOf, 3 * 4096);
+  writeAllParts(fds[1], crew, pagesOf, 3 * 4096, done, buffers);
   close(fds[1]);
   reader.join();
   close(fds[0]);
-  EXPECT_TRUE(read == expected) << read.size() << " bytes, not " << expected.size();
+  return text;
+}
+
+// A buffer is filled again while the text it held may still be in the pipe, and never shows
+// there: two small buffers a thread, or one of a huge page, which its thread fills again only
+// once its text is in the pipe.
+TEST(PartWrites, WriteThePartsIntoAPipeReadSlowly) {
+  for (const PipeBuffers buffers : {PipeBuffers::kTwoSmall, PipeBuffers::kOneHuge}) {
+    const PipedText text = writeAllPartsIntoASlowPipe(false, buffers);
+    EXPECT_TRUE(text.read == text.expected)
+        << text.read.size() << " bytes, not " << text.expected.size();
+  }
+}
+
+// A thread done with its buffers lets go of their pages only once their texts are in the pipe,
+// where the reader still finds them whole.
+TEST(PartWrites, ThreadsDoneWithTheirBuffersLeaveTheirTextsWhole) {
+  for (const PipeBuffers buffers : {PipeBuffers::kTwoSmall, PipeBuffers::kOneHuge}) {
+    const PipedText text = writeAllPartsIntoASlowPipe(true, buffers);
+    EXPECT_TRUE(text.read == text.expected)
+        << text.read.size() << " bytes, not " << text.expected.size();
+  }
 }
 
 TEST(PartWrites, StopAtAFailedWrite) {

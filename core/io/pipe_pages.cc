@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "core/io/fd_io.h"
@@ -17,18 +18,38 @@
 namespace catorder {
 namespace {
 
-std::size_t wholePages(std::size_t bytes) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
+std::size_t roundUp(std::size_t bytes, std::size_t unit) {
+  return (bytes + unit - 1) / unit * unit;
 }
 
 void* mapPages(void* at, std::size_t bytes, int flags) {
   return ::mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
 }
 
+// `bytes` bytes starting on a multiple of `align`: mapped with room to spare, which is unmapped.
+char* mapAligned(std::size_t bytes, std::size_t align) {
+  void* const block = mapPages(nullptr, bytes + align, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  auto* const start = static_cast<char*>(block);
+  const auto at = reinterpret_cast<std::uintptr_t>(start);
+  char* const aligned = start + (roundUp(at, align) - at);
+  if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+  ::munmap(aligned + bytes, static_cast<std::size_t>(start + align - aligned));
+  return aligned;
+}
+
 }  // namespace
 
-PipePages::PipePages(std::size_t bytes) : size_(wholePages(std::max<std::size_t>(bytes, 1))) {
+PipePages::PipePages(std::size_t bytes, Size pages)
+    : unit_(pages == Size::kHuge ? kHugePageBytes
+                                 : static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+  size_ = roundUp(std::max<std::size_t>(bytes, 1), unit_);
+  if (pages == Size::kHuge) {
+    data_ = mapAligned(size_, unit_);
+    // A refusal (huge pages turned off) leaves the room to small pages.
+    static_cast<void>(::madvise(data_, size_, MADV_HUGEPAGE));
+    return;
+  }
   void* const block = mapPages(nullptr, size_, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(block);
@@ -36,7 +57,8 @@ PipePages::PipePages(std::size_t bytes) : size_(wholePages(std::max<std::size_t>
   static_cast<void>(::madvise(block, size_, MADV_NOHUGEPAGE));
 }
 
-PipePages::PipePages(PipePages&& other) noexcept : data_(other.data_), size_(other.size_) {
+PipePages::PipePages(PipePages&& other) noexcept
+    : data_(other.data_), size_(other.size_), unit_(other.unit_) {
   other.data_ = nullptr;
   other.size_ = 0;
 }
@@ -64,11 +86,15 @@ void PipePages::hand(int fd, std::string_view text) const {
   }
 }
 
+void PipePages::drop() const {
+  if (size_ > 0) static_cast<void>(::madvise(data_, size_, MADV_DONTNEED));
+}
+
 void PipePages::letGo(std::size_t bytes) const {
   // Our mapping of the pages ends, and the next touch of each address gets a fresh page, so what
   // the pipe holds is never written again. A mapping that will not drop them (a locked one) is
   // mapped anew in place, which drops them as well.
-  const std::size_t pages = wholePages(std::min(bytes, size_));
+  const std::size_t pages = std::min(roundUp(bytes, unit_), size_);
   if (pages == 0) return;
   if (::madvise(data_, pages, MADV_DONTNEED) != 0 &&
       mapPages(data_, pages, MAP_FIXED) == MAP_FAILED) {

@@ -15,10 +15,21 @@ namespace catorder {
 // over leaves the reader alone on the lock and halves what a pipe's worth of text costs.
 //
 // The pages: an anonymous mapping of whole pages of its own, no other object's memory beside.
+//
+// On huge pages, a huge page's pieces in the pipe are references to one page: the reader takes
+// each piece out and lets go of it at about half the cost of a small page of its own, freed one by
+// one (10^8 nine-digit values into cat: cat's system time 0.14 s against 0.28). A huge page is
+// let go of whole, never a part of it, which would split it.
 class PipePages {
  public:
-  // At least `bytes` bytes, rounded up to whole pages. Throws std::bad_alloc.
-  explicit PipePages(std::size_t bytes);
+  enum class Size { kSmall, kHuge };
+  // The huge pages asked for (those of x86-64); where the system makes none, the room is in small
+  // pages, let go of a huge page's worth at a time.
+  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+  // At least `bytes` bytes, rounded up to whole pages of the size asked for. Throws
+  // std::bad_alloc.
+  explicit PipePages(std::size_t bytes, Size pages = Size::kSmall);
   PipePages(PipePages&& other) noexcept;
   PipePages& operator=(PipePages&&) = delete;
   PipePages(const PipePages&) = delete;
@@ -32,15 +43,21 @@ class PipePages {
   // writeAll, whose verdict stands. The room must not be written again before letGo(text.size()).
   // Throws Failure("write error: <reason>").
   void hand(int fd, std::string_view text) const;
-  // Lets go of the pages that hold the first `bytes` bytes of the room: the room reads as zeros
-  // there afterwards, on fresh pages (mapped at once), and may be written again. Apart from hand(),
+  // Lets go of the pages that hold the first `bytes` bytes of the room (on huge pages, the whole
+  // huge pages): the room reads as zeros there afterwards, on fresh pages (mapped at once), and
+  // may be written again. Apart from hand(),
   // so that the thread that fills the room pays for it, not the one whose writes all others wait
   // for. Throws std::bad_alloc when the pages cannot be let go of (then the room must not be used).
   void letGo(std::size_t bytes) const;
+  // Lets go of all the room's pages, mapping no fresh ones: for a room that is not filled again,
+  // so that the thread that is done with it frees its pages rather than the one that unmaps it.
+  // Where they cannot be let go of, they go with the room.
+  void drop() const;
 
  private:
   char* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t unit_ = 0;  // what is let go of at a time: a page or a huge page
 };
 
 }  // namespace catorder

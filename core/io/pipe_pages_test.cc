@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,13 +30,24 @@ std::string readUpTo(int fd, std::size_t size) {
 }
 
 // The pages in the pipe are the ones that held the text: once let go of, the room is new pages,
-// and what is written there next never shows in the pipe.
-TEST(PipePages, TheTextInThePipeOutlivesTheRoomWrittenAgain) {
+// and what is written there next never shows in the pipe. A room of huge pages is whole ones,
+// aligned, let go of whole.
+class PipePagesOfEachSize : public ::testing::TestWithParam<PipePages::Size> {};
+INSTANTIATE_TEST_SUITE_P(Sizes, PipePagesOfEachSize,
+                         ::testing::Values(PipePages::Size::kSmall, PipePages::Size::kHuge));
+
+TEST_P(PipePagesOfEachSize, TheTextInThePipeOutlivesTheRoomWrittenAgain) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const PipePages pages(kTextBytes);
+  const PipePages pages(kTextBytes, GetParam());
   const std::span<char> room = pages.room();
   ASSERT_GE(room.size(), kTextBytes);
+  if (GetParam() == PipePages::Size::kHuge) {
+    EXPECT_EQ(room.size(), PipePages::kHugePageBytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room.data()) % PipePages::kHugePageBytes, 0U);
+    // Past the text too, which letting go of the text's pages drops with them.
+    std::fill(room.begin(), room.end(), 'z');
+  }
   std::fill_n(room.data(), kTextBytes, 'a');
   pages.hand(fds[1], std::string_view(room.data(), kTextBytes));
   pages.letGo(kTextBytes);
