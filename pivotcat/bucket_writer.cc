@@ -27,6 +27,9 @@ struct BucketWriter::Worker {
 
 namespace {
 
+// The most threads that write into a pipe (see the constructor).
+constexpr std::size_t kPipeWriters = 12;
+
 // Into a pipe, a part's text, at its longest, fills a huge page
 // (PartWrites::PipeBuffers::kOneHuge): at most this many values, unless a bucket alone holds more.
 constexpr std::size_t kPipePartValues = (PipePages::kHugePageBytes - 1) / kLongestValueText;
@@ -69,9 +72,13 @@ BucketWriter::BucketWriter(const BucketBlocks& blocks, std::vector<std::size_t> 
   for (const std::size_t size : sizes_) largest = std::max(largest, size);
   const bool pipe = pipeSize(fd) > 0;
   // Into a pipe one thread's worth of processor time is left to the reader, which all the
-  // writes wait for; that thread's buffer and values are saved too.
+  // writes wait for; that thread's buffer and values are saved too. More than kPipeWriters
+  // threads wait on the one reader, with a huge page each: at 10^7 values of both signs 14 of
+  // them took the peak to within 0.3 MiB of the list's 8 bytes a value plus 16 MiB, 12 to
+  // 6.7 MiB below it, in the same time (1.04 and 1.10 of 14's at 10^7 and 10^8, within noise).
   const auto crewThreads = static_cast<std::size_t>(crew.threads());
-  const std::size_t threadsAtMost = pipe ? std::max<std::size_t>(crewThreads - 1, 1) : crewThreads;
+  const std::size_t threadsAtMost =
+      pipe ? std::clamp<std::size_t>(crewThreads - 1, 1, kPipeWriters) : crewThreads;
   parts_ = cutIntoParts(sizes_, pipe, threadsAtMost);
   std::size_t most = 0;
   for (std::size_t part = 0; part + 1 < parts_.size(); ++part) {
