@@ -95,14 +95,15 @@ std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew)
 
 bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   const int threads = threadCount(options.threads);
-  if (threads < 2 || options.narrow) return false;
+  if (options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleRegularFile();
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
+  // On one thread as well: the list that the usual way reads whole (40 MB at 10^7 values) and
+  // counts after is never held (10^7 values below 10^4 on one thread: 0.07 s against 0.13).
   Crew crew(threads);
-  if (crew.threads() < 2) return false;
   if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;

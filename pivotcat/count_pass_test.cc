@@ -80,7 +80,7 @@ TEST(CountPass, WritesWhatCountingSortAndTheWriterWrite) {
     const testing::DirectionScope scope(direction);
     for (const std::vector<std::int32_t>& values : lists) {
       for (Options options : {Options{}, separated, lines, noCount, strict}) {
-        for (const int threads : {2, 3, 8}) {
+        for (const int threads : {1, 2, 3, 8}) {
           options.threads = threads;
           const FileRanges sizes{
               .minBytes = 1, .readBytes = threads == 3 ? 64U : 4096U, .minValues = 1};
@@ -109,8 +109,6 @@ TEST(CountPass, DeclinesEveryOtherList) {
   const std::string body = listText(narrow).substr(listText(narrow).find('\n') + 1);
   Options narrowOption;
   narrowOption.narrow = true;
-  Options oneThread;
-  oneThread.threads = 1;
   Options noCount;
   noCount.noCount = true;
   const struct {
@@ -129,7 +127,6 @@ TEST(CountPass, DeclinesEveryOtherList) {
       {"an item that is not plain, early", "60001\n1 x " + body, {}},
       {"values over a wide span", listText(randomValues(random, 60000, -1000000, 1000000)), {}},
       {"--narrow", listText(narrow), narrowOption},
-      {"one thread", listText(narrow), oneThread},
   };
   for (const auto& c : cases) {
     Options options = c.options;
