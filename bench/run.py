@@ -62,6 +62,7 @@ PROGRAMS = {
     "text-pivotcat": BUILD / "bench" / "bench_text_pivotcat",
     "text-paircat": BUILD / "bench" / "bench_text_paircat",
     "strings-any": BUILD / "bench" / "bench_strings_any_length",
+    "drain": BUILD / "bench" / "bench_pipe_drain",
 }
 
 # Baselines tens of times slower than the programs: at most this many runs of each, and their
@@ -578,6 +579,7 @@ PAIRCAT, PAIRCAT_ONE = Invocation("paircat"), Invocation("paircat", ("--threads=
 PLAIN, FLOOR, STRINGS = Invocation("plain"), Invocation("floor"), Invocation("strings")
 TEXT_PIVOTCAT, TEXT_PAIRCAT = Invocation("text-pivotcat"), Invocation("text-paircat")
 STRINGS_ANY = Invocation("strings-any")
+DRAIN = Invocation("drain")  # reads its input and does nothing with it
 
 # The lists of the 10^8 rows: a sorted one and a counted one.
 LARGE_LISTS = ["uniform9", "below1e4"]
@@ -601,7 +603,8 @@ GROUPS = {
                           "on one thread against strings-any",
     "threads": "pivotcat on 1, 2, 4, 8 and the default threads against plain at the largest size, "
                "and the default against one thread at the middle size",
-    "pipes": "pivotcat reading a pipe, and writing to one, against reading and writing files",
+    "pipes": "pivotcat reading a pipe, and writing to one, against reading and writing files; "
+             "a reader that does nothing against reading the file",
     "large": "pivotcat on the default threads at 10^8 values against plain, and its seconds per "
              "value at 10^8 against 10^7",
     "output-options": "pivotcat --reverse and --separator=, against pivotcat without them",
@@ -704,6 +707,8 @@ def later_rows(s):
         file = Unit(DEFAULT, "uniform9", n, "file")
         for feed in ("pipe-in", "pipe-out"):
             rows.append(Row("pipes", Unit(DEFAULT, "uniform9", n, feed), file, Target(1.3)))
+        # How fast cat brings the text at all: what the pipe leaves the first row.
+        rows.append(Row("pipes", Unit(DRAIN, "uniform9", n, "pipe-in"), file))
     for kind in LARGE_LISTS:
         rows.append(Row("large", Unit(DEFAULT, kind, s.large), Unit(PLAIN, kind, s.large),
                         Target(0.10)))
