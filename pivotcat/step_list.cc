@@ -20,7 +20,7 @@ constexpr std::size_t kMapStep = std::size_t{1} << 20;
 
 constexpr std::size_t kBlock = StepList::kBlock;
 constexpr std::size_t kStepBytes = kBlock * sizeof(std::int16_t);
-constexpr std::size_t kWideBytes = kBlock * sizeof(std::int32_t);
+constexpr std::size_t kValueBytes = kBlock * sizeof(std::int32_t);
 
 // What encoding a run of blocks leaves: the end of their bytes, the value they end with, and
 // the least and greatest of them.
@@ -31,17 +31,18 @@ struct Encoded {
   std::int32_t high;
 };
 
-void markWide(std::uint64_t* wide, std::size_t block) {
-  wide[block / 64] |= std::uint64_t{1} << (block % 64);
+void markValues(std::uint64_t* valueBlocks, std::size_t block) {
+  valueBlocks[block / 64] |= std::uint64_t{1} << (block % 64);
 }
 
-[[nodiscard]] bool isWide(const std::uint64_t* wide, std::size_t block) {
-  return (wide[block / 64] >> (block % 64) & 1) != 0;
+[[nodiscard]] bool holdsValues(const std::uint64_t* valueBlocks, std::size_t block) {
+  return (valueBlocks[block / 64] >> (block % 64) & 1) != 0;
 }
 
-// The blocks of `values` at out, the first numbered `first` and stepping from `last`.
+// Encodes the blocks of `values` at out, the first of them numbered `first` and stepping from
+// found.last, and takes their extremes into found's.
 Encoded encodePlain(const std::int32_t* values, std::size_t blocks, std::byte* out,
-                    std::size_t first, std::uint64_t* wide, Encoded found) {
+                    std::size_t first, std::uint64_t* valueBlocks, Encoded found) {
   for (std::size_t b = 0; b < blocks; ++b, values += kBlock) {
     // Without a branch a value, so that the compiler takes the block in vector steps.
     std::int16_t steps[kBlock];
@@ -60,9 +61,9 @@ Encoded encodePlain(const std::int32_t* values, std::size_t blocks, std::byte* o
       std::memcpy(out, steps, kStepBytes);
       out += kStepBytes;
     } else {
-      std::memcpy(out, values, kWideBytes);
-      out += kWideBytes;
-      markWide(wide, first + b);
+      std::memcpy(out, values, kValueBytes);
+      out += kValueBytes;
+      markValues(valueBlocks, first + b);
     }
   }
   found.end = out;
@@ -72,12 +73,13 @@ Encoded encodePlain(const std::int32_t* values, std::size_t blocks, std::byte* o
 // Decodes the blocks from `first` on, whose bytes begin at `in`, into out; returns the end of
 // their bytes, and sets last to the last value.
 const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t blocks,
-                             const std::uint64_t* wide, std::uint32_t& last, std::int32_t* out) {
+                             const std::uint64_t* valueBlocks, std::uint32_t& last,
+                             std::int32_t* out) {
   std::uint32_t value = last;
   for (std::size_t b = first; b < first + blocks; ++b, out += kBlock) {
-    if (isWide(wide, b)) {
-      std::memcpy(out, in, kWideBytes);
-      in += kWideBytes;
+    if (holdsValues(valueBlocks, b)) {
+      std::memcpy(out, in, kValueBytes);
+      in += kValueBytes;
       value = static_cast<std::uint32_t>(out[kBlock - 1]);
       continue;
     }
@@ -105,8 +107,8 @@ const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t
 
 // As encodePlain, a block in two registers of sixteen values.
 [[CATORDER_STEP_TARGET]] Encoded encodeWide(const std::int32_t* values, std::size_t blocks,
-                                            std::byte* out, std::size_t first, std::uint64_t* wide,
-                                            Encoded found) {
+                                            std::byte* out, std::size_t first,
+                                            std::uint64_t* valueBlocks, Encoded found) {
   __m512i least = _mm512_set1_epi32(found.low);
   __m512i most = _mm512_set1_epi32(found.high);
   __m512i before = _mm512_set1_epi32(static_cast<int>(found.last));
@@ -130,9 +132,9 @@ const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t
       out += kStepBytes;
     } else {
       _mm512_storeu_si512(out, low);
-      _mm512_storeu_si512(out + kWideBytes / 2, high);
-      out += kWideBytes;
-      markWide(wide, first + b);
+      _mm512_storeu_si512(out + kValueBytes / 2, high);
+      out += kValueBytes;
+      markValues(valueBlocks, first + b);
     }
   }
   found.low = _mm512_reduce_min_epi32(least);
@@ -155,17 +157,18 @@ const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t
 
 // As decodePlain, a block in two registers of sixteen values.
 [[CATORDER_STEP_TARGET]] const std::byte* decodeWide(const std::byte* in, std::size_t first,
-                                                     std::size_t blocks, const std::uint64_t* wide,
+                                                     std::size_t blocks,
+                                                     const std::uint64_t* valueBlocks,
                                                      std::uint32_t& last, std::int32_t* out) {
   const __m512i lastLane = _mm512_set1_epi32(15);
   __m512i from = _mm512_set1_epi32(static_cast<int>(last));
   for (std::size_t b = first; b < first + blocks; ++b, out += kBlock) {
     __m512i low;
     __m512i high;
-    if (isWide(wide, b)) {
+    if (holdsValues(valueBlocks, b)) {
       low = _mm512_loadu_si512(in);
-      high = _mm512_loadu_si512(in + kWideBytes / 2);
-      in += kWideBytes;
+      high = _mm512_loadu_si512(in + kValueBytes / 2);
+      in += kValueBytes;
     } else {
       low = sums(_mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))),
                  from);
@@ -199,10 +202,10 @@ bool useWideLanes([[maybe_unused]] bool wanted) {
 }  // namespace
 
 StepList::StepList(std::size_t room, bool wideLanes)
-    : bytes_(std::make_unique_for_overwrite<std::byte[]>(room / kBlock * kWideBytes)),
+    : bytes_(std::make_unique_for_overwrite<std::byte[]>(room / kBlock * kValueBytes)),
       room_(room),
       wideLanes_(useWideLanes(wideLanes)),
-      wide_(room / kBlock / 64 + 1, 0) {}
+      valueBlocks_(room / kBlock / 64 + 1, 0) {}
 
 void StepList::append(std::span<const std::int32_t> values) {
   if (values.empty()) return;
@@ -218,9 +221,9 @@ void StepList::append(std::span<const std::int32_t> values) {
     pendingSize_ = 0;
   }
   const std::size_t blocks = values.size() / kBlock;
-  if (used_ + blocks * kWideBytes > mapped_) {
-    const std::size_t to = std::min(room_ / kBlock * kWideBytes,
-                                    std::max(used_ + blocks * kWideBytes, mapped_ + kMapStep));
+  if (used_ + blocks * kValueBytes > mapped_) {
+    const std::size_t to = std::min(room_ / kBlock * kValueBytes,
+                                    std::max(used_ + blocks * kValueBytes, mapped_ + kMapStep));
     prefault(bytes_.get() + mapped_, to - mapped_);
     mapped_ = to;
   }
@@ -242,11 +245,11 @@ void StepList::encode(const std::int32_t* values, std::size_t blocks) {
   if (blocks == 0) return;
   const Encoded from{.end = bytes_.get() + used_, .last = last_, .low = low_, .high = high_};
 #ifdef CATORDER_WIDE_CHUNKS
-  const Encoded found = wideLanes_
-                            ? encodeWide(values, blocks, from.end, blocks_, wide_.data(), from)
-                            : encodePlain(values, blocks, from.end, blocks_, wide_.data(), from);
+  const Encoded found =
+      wideLanes_ ? encodeWide(values, blocks, from.end, blocks_, valueBlocks_.data(), from)
+                 : encodePlain(values, blocks, from.end, blocks_, valueBlocks_.data(), from);
 #else
-  const Encoded found = encodePlain(values, blocks, from.end, blocks_, wide_.data(), from);
+  const Encoded found = encodePlain(values, blocks, from.end, blocks_, valueBlocks_.data(), from);
 #endif
   used_ = static_cast<std::size_t>(found.end - bytes_.get());
   last_ = found.last;
@@ -258,11 +261,11 @@ void StepList::encode(const std::int32_t* values, std::size_t blocks) {
 void StepList::decode(Cursor& at, std::size_t blocks, std::int32_t* out) const {
   const std::byte* const in = bytes_.get() + at.byte;
 #ifdef CATORDER_WIDE_CHUNKS
-  const std::byte* const end = wideLanes_
-                                   ? decodeWide(in, at.block, blocks, wide_.data(), at.last, out)
-                                   : decodePlain(in, at.block, blocks, wide_.data(), at.last, out);
+  const std::byte* const end =
+      wideLanes_ ? decodeWide(in, at.block, blocks, valueBlocks_.data(), at.last, out)
+                 : decodePlain(in, at.block, blocks, valueBlocks_.data(), at.last, out);
 #else
-  const std::byte* const end = decodePlain(in, at.block, blocks, wide_.data(), at.last, out);
+  const std::byte* const end = decodePlain(in, at.block, blocks, valueBlocks_.data(), at.last, out);
 #endif
   at.byte = static_cast<std::size_t>(end - bytes_.get());
   at.block += blocks;

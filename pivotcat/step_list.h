@@ -63,8 +63,8 @@ class StepList {
   std::size_t used_ = 0;    // bytes of the blocks
   std::size_t mapped_ = 0;  // bytes mapped ahead
   std::size_t blocks_ = 0;
-  std::vector<std::uint64_t> wide_;  // bit b: block b holds its values themselves
-  std::uint32_t last_ = 0;           // the last value of the blocks, which the next steps from
+  std::vector<std::uint64_t> valueBlocks_;  // bit b: block b holds the values themselves
+  std::uint32_t last_ = 0;  // the last value of the blocks, which the next steps from
   std::array<std::int32_t, kBlock> pending_{};  // the values after the last whole block
   std::size_t pendingSize_ = 0;
   std::int32_t low_ = 0;
