@@ -39,7 +39,6 @@ constexpr std::size_t kMostWindows = std::size_t{1} << 16;
 constexpr std::size_t kValuesPerWindow = 4;
 
 using RangeSink = std::function<void(const std::int32_t* values, std::size_t size)>;
-using RangePlace = std::function<std::int32_t*(std::size_t room)>;
 
 // One thread's part of the file: [begin, end), and what its scan found.
 struct Range {
@@ -74,9 +73,7 @@ struct Range {
 // Reads and scans a range, a pread at a time; an item cut by the end of one is carried to the
 // next. Stops at the first item that is not plain, a failed read, or a file that ends early.
 // take(values, size) takes the values scanned, in order; without it they are kept in the range.
-// place, where given, says where each read's values are scanned to (RangedScan::Place).
-void scanRange(int fd, Range& range, std::size_t readBytes, const RangeSink* take = nullptr,
-               const RangePlace* place = nullptr) {
+void scanRange(int fd, Range& range, std::size_t readBytes, const RangeSink* take = nullptr) {
   const auto text = std::make_unique_for_overwrite<char[]>(2 * readBytes);
   const auto scanned = std::make_unique_for_overwrite<std::int32_t[]>(readBytes + 1);
   std::uint64_t at = range.begin;  // the next byte to read
@@ -95,8 +92,7 @@ void scanRange(int fd, Range& range, std::size_t readBytes, const RangeSink* tak
       if (cut == 0) return;  // an item longer than a read: the one-thread reader's
     }
     const char* stop = nullptr;
-    std::int32_t* into = place == nullptr ? nullptr : (*place)((cut + 1) / 2);
-    if (into == nullptr) into = scanned.get();
+    std::int32_t* const into = scanned.get();
     const std::size_t count = scanPlainItems(text.get(), text.get() + cut, into, &stop);
     if (take == nullptr) {
       range.add(into, count);
@@ -350,7 +346,7 @@ RangedScan::~RangedScan() = default;
 
 std::size_t RangedScan::ranges() const { return parts_->ranges.size(); }
 
-std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take, const Place& place) {
+std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take) {
   std::vector<Range>& ranges = parts_->ranges;
   crew_.forEachPart(ranges.size(), [&](std::size_t k, int /*worker*/) {
     Range& range = ranges[k];
@@ -359,8 +355,7 @@ std::optional<std::vector<std::size_t>> RangedScan::scan(const Take& take, const
     const RangeSink sink = [&take, k](const std::int32_t* values, std::size_t size) {
       take(k, values, size);
     };
-    const RangePlace at = [&place, k](std::size_t room) { return place(k, room); };
-    scanRange(fd_, range, sizes_.readBytes, &sink, place ? &at : nullptr);
+    scanRange(fd_, range, sizes_.readBytes, &sink);
   });
   std::vector<std::size_t> counts;
   for (const Range& range : ranges) {

@@ -75,11 +75,7 @@ class RangedScan {
   // range holds anything but plain items or could not be read whole (the one-thread reader's
   // business). May be called again: the file is read again.
   using Take = std::function<void(std::size_t range, const std::int32_t* values, std::size_t size)>;
-  // Where the values of a range's next read go, up to `room` of them: a caller that keeps them
-  // in one array of its own has them parsed in place, and take then gets that place; nullptr
-  // for the scan's own buffer.
-  using Place = std::function<std::int32_t*(std::size_t range, std::size_t room)>;
-  std::optional<std::vector<std::size_t>> scan(const Take& take, const Place& place = nullptr);
+  std::optional<std::vector<std::size_t>> scan(const Take& take);
 
   // A sample of the values for a cheap look before a scan, that stands for the whole file
   // whatever the order of its values: the first `perWindow` plain values in each of `windows`

@@ -48,7 +48,7 @@ ValueClass classOf(std::int32_t value) {
 // Whether every value of the block from `at` (and the one before it) is in the class and in the
 // direction's order: no branch a value, so that the compiler checks many at once.
 template <bool kSmallestFirst>
-bool blockInClassOrder(const std::int32_t* at, ValueClass run) {
+[[gnu::always_inline]] inline bool blockInClassOrder(const std::int32_t* at, ValueClass run) {
   std::uint32_t outside = 0;
   std::uint32_t against = 0;
   for (std::size_t i = 0; i < kOrderBlock; ++i) {
@@ -60,14 +60,8 @@ bool blockInClassOrder(const std::int32_t* at, ValueClass run) {
   return (outside | against) == 0;
 }
 
-}  // namespace
-
-// Whether the values are in written order already, as a list that was sorted before is, told
-// mostly without their keys: two values of one class are in written order when their values
-// are in the direction's order (texts of equal length compare as the values do, and negative
-// values go by value). Only a pair of two classes makes their keys, so that a list in order
-// costs about two comparisons a value rather than two keys.
-bool inWrittenOrder(std::span<const std::int32_t> values) {
+// inWrittenOrder's body, inlined into each build of it below.
+[[gnu::always_inline]] inline bool valuesInWrittenOrder(std::span<const std::int32_t> values) {
   if (values.empty()) return true;
   const bool smallestFirst = direction() == Direction::kSmallestFirst;
   const WrittenOrderForm form;
@@ -98,6 +92,34 @@ bool inWrittenOrder(std::span<const std::int32_t> values) {
     run = classOf(b);
   }
   return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CATORDER_ORDER_CHECK_AVX2 1
+// The same in AVX2's registers, twice the values at a time of the build for any x86-64: a list
+// in order, looked at once while its runs are in cache, costs the check at every value.
+[[gnu::target("avx2")]] bool valuesInWrittenOrderAvx2(std::span<const std::int32_t> values) {
+  return valuesInWrittenOrder(values);
+}
+
+bool haveAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  return supported;
+}
+#endif
+
+}  // namespace
+
+// Whether the values are in written order already, as a list that was sorted before is, told
+// mostly without their keys: two values of one class are in written order when their values
+// are in the direction's order (texts of equal length compare as the values do, and negative
+// values go by value). Only a pair of two classes makes their keys, so that a list in order
+// costs about two comparisons a value rather than two keys.
+bool inWrittenOrder(std::span<const std::int32_t> values) {
+#ifdef CATORDER_ORDER_CHECK_AVX2
+  if (haveAvx2()) return valuesInWrittenOrderAvx2(values);
+#endif
+  return valuesInWrittenOrder(values);
 }
 
 void radixSort(std::span<std::int32_t> values, int threads) {
