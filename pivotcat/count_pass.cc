@@ -94,7 +94,6 @@ std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew)
 }  // namespace
 
 bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
-  const int threads = threadCount(options.threads);
   if (options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
@@ -103,7 +102,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
   // On one thread as well: the list that the usual way reads whole (40 MB at 10^7 values) and
   // counts after is never held (10^7 values below 10^4 on one thread: 0.07 s against 0.13).
-  Crew crew(threads);
+  Crew crew(passThreads(threadCount(options.threads), textBytesLeft(fd), sizes));
   if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;
