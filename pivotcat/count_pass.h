@@ -16,7 +16,7 @@ namespace catorder {
 // the bytes that reading, countingSort and writing would (equivalent values in countingSort's
 // order), and leaves standard input where they would. Returns false, having written nothing nor
 // moved standard input, when the list does not take this path: --narrow, input that is not a single
-// regular file of some MiB, anything but a plain count and as many
+// regular file of 1 MiB and 2^17 counted values or more, anything but a plain count and as many
 // plain values, or values that the counting sort would not take (a sample tells most before any
 // thread starts, a value outside the counters the rest); the caller then arranges it another way.
 // Throws what the reading throws when the file cannot be opened, and Failure on a write error.

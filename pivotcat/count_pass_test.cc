@@ -145,5 +145,20 @@ TEST(CountPass, DeclinesEveryOtherList) {
   EXPECT_EQ(byCounts(listText(narrow), options, {}), "declined");
 }
 
+// With the default sizes, a file of a MiB and more is counted, on one thread as on more, and one
+// just below goes the usual way.
+TEST(CountPass, CountsAFileFromAMiBOn) {
+  std::mt19937 random(38);
+  // Values below 10^4 take about five bytes each, with their space.
+  const std::vector<std::int32_t> longer = randomValues(random, 400000, 0, 9999);
+  const std::vector<std::int32_t> shorter = randomValues(random, 150000, 0, 99);
+  for (const int threads : {1, 4}) {
+    Options options;
+    options.threads = threads;
+    EXPECT_TRUE(byCounts(listText(longer), options, {}) == usually(longer, options)) << threads;
+    EXPECT_EQ(byCounts(listText(shorter), options, {}), "declined") << threads;
+  }
+}
+
 }  // namespace
 }  // namespace catorder
