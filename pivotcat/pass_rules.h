@@ -26,7 +26,8 @@ inline constexpr std::size_t kMinOnePassValues = std::size_t{1} << 19;
 // at 3 * 10^6, 0.35 and 0.68, and the counted lists 0.54 below 10^4 (14.7 MB, 7 threads, from
 // 0.69 on 15) and 0.57 of a hundred values (8.7 MB, 4 threads, from 0.80). A share of 1 MiB
 // (9 threads at 10^6) left the sorted list at 0.99 and the counted ones at 0.70 to 0.84; 3 MiB
-// was no better than 2. From 30 MB on, every thread is given its share, as before.
+// was no better than 2. A file of 30 MB (3 * 10^6 nine-digit values) takes 14 threads, one of
+// 32 MiB and more the default's 15 or 16, as every file took before.
 inline constexpr std::uint64_t kPassBytesPerThread = std::uint64_t{2} << 20;
 
 // How many of `threads` a pass takes for a regular file of `textBytes` of text (what is left of
