@@ -37,6 +37,15 @@ constexpr std::size_t kFirstLookValuesPerWindow = 16;
 // work delays, unless the other threads can take over its ranges.
 constexpr std::size_t kRangesPerThread = 4;
 
+// Files shorter than this, or counted lists shorter than that, go the usual way. Counting
+// straight from the text holds no list of the values, which the usual way reads whole and counts
+// after: 10^6 values below 10^4 (4.9 MB) and of a hundred values (2.9 MB) took 0.77 to 0.86 and
+// 0.75 of the usual way's time, on one thread as on the default threads, 3 * 10^5 values below
+// 10^4 (1.5 MB) 0.93 to 0.99; the first look at a list that is not narrow (64 small reads) was
+// lost in the noise of 3 * 10^5 nine-digit values' runs.
+constexpr std::size_t kMinCountedBytes = std::size_t{1} << 20;
+constexpr std::size_t kMinCountedValues = std::size_t{1} << 17;
+
 bool promisesANarrowSpan(const RangedScan::Sample& sample) {
   return samplePromisesANarrowSpan(sample.values, sample.expected);
 }
@@ -94,8 +103,9 @@ std::optional<Runs> runsOfTheList(RangedScan& scan, ReadRules rules, Crew& crew)
 }  // namespace
 
 bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
-  const int threads = threadCount(options.threads);
   if (options.narrow) return false;
+  if (sizes.minBytes == 0) sizes.minBytes = kMinCountedBytes;
+  if (sizes.minValues == 0) sizes.minValues = kMinCountedValues;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleRegularFile();
@@ -103,7 +113,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
   // On one thread as well: the list that the usual way reads whole (40 MB at 10^7 values) and
   // counts after is never held (10^7 values below 10^4 on one thread: 0.07 s against 0.13).
-  Crew crew(threads);
+  Crew crew(passThreads(threadCount(options.threads), textBytesLeft(fd), sizes));
   if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;

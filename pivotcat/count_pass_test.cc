@@ -82,8 +82,10 @@ TEST(CountPass, WritesWhatCountingSortAndTheWriterWrite) {
       for (Options options : {Options{}, separated, lines, noCount, strict}) {
         for (const int threads : {1, 2, 3, 8}) {
           options.threads = threads;
-          const FileRanges sizes{
-              .minBytes = 1, .readBytes = threads == 3 ? 64U : 4096U, .minValues = 1};
+          const FileRanges sizes{.minBytes = 1,
+                                 .readBytes = threads == 3 ? 64U : 4096U,
+                                 .minValues = 1,
+                                 .minThreadBytes = 1};
           EXPECT_TRUE(byCounts(listText(values, !options.noCount), options, sizes) ==
                       usually(values, options))
               << "list of " << values.size() << " from " << values.front() << ", " << threads
@@ -95,7 +97,8 @@ TEST(CountPass, WritesWhatCountingSortAndTheWriterWrite) {
     // Long enough for the writer's threads, each making its parts from the runs of the counts.
     const std::vector<std::int32_t> values = randomValues(random, 600000, 0, 9999);
     separated.threads = 8;
-    EXPECT_TRUE(byCounts(listText(values), separated, {.minBytes = 1, .minValues = 1}) ==
+    EXPECT_TRUE(byCounts(listText(values), separated,
+                         {.minBytes = 1, .minValues = 1, .minThreadBytes = 1}) ==
                 usually(values, separated))
         << "on the writer's threads";
   }
@@ -131,7 +134,8 @@ TEST(CountPass, DeclinesEveryOtherList) {
   for (const auto& c : cases) {
     Options options = c.options;
     if (options.threads == 0) options.threads = 4;
-    EXPECT_EQ(byCounts(c.text, options, {.minBytes = 1, .readBytes = 4096, .minValues = 1}),
+    EXPECT_EQ(byCounts(c.text, options,
+                       {.minBytes = 1, .readBytes = 4096, .minValues = 1, .minThreadBytes = 1}),
               "declined")
         << c.what;
   }
@@ -139,6 +143,21 @@ TEST(CountPass, DeclinesEveryOtherList) {
   Options options;
   options.threads = 4;
   EXPECT_EQ(byCounts(listText(narrow), options, {}), "declined");
+}
+
+// With the default sizes, a file of a MiB and more is counted, on one thread as on more, and one
+// just below goes the usual way.
+TEST(CountPass, CountsAFileFromAMiBOn) {
+  std::mt19937 random(38);
+  // Values below 10^4 take about five bytes each, with their space.
+  const std::vector<std::int32_t> longer = randomValues(random, 400000, 0, 9999);
+  const std::vector<std::int32_t> shorter = randomValues(random, 150000, 0, 99);
+  for (const int threads : {1, 4}) {
+    Options options;
+    options.threads = threads;
+    EXPECT_TRUE(byCounts(listText(longer), options, {}) == usually(longer, options)) << threads;
+    EXPECT_EQ(byCounts(listText(shorter), options, {}), "declined") << threads;
+  }
 }
 
 }  // namespace

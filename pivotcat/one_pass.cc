@@ -82,14 +82,16 @@ std::optional<Filled> fill(RangedScan& scan, ReadRules rules, const Judged& judg
 }  // namespace
 
 bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
-  const int threads = threadCount(options.threads);
-  if (threads < 2 || options.narrow) return false;
+  if (threadCount(options.threads) < 2 || options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleRegularFile();
   // Short inputs are not worth starting the threads for.
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
+  // A file too short for two threads is the one-thread pass's.
+  const int threads = passThreads(threadCount(options.threads), textBytesLeft(fd), sizes);
+  if (threads < 2) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;
   RangedScan scan(fd, rules.read, crew, sizes);

@@ -125,12 +125,14 @@ void writeBuckets(const KeyBuckets& keys, Writing& writing, int fd, const WriteR
 }  // namespace
 
 bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
-  if (threadCount(options.threads) != 1 || options.narrow) return false;
+  if (options.narrow) return false;
   const ListRules rules = listRules(options);
   InputFiles input(options.files);
   const int fd = input.soleRegularFile();
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
+  // On threads, a file too short to give two of them their share is this pass's too.
+  if (passThreads(threadCount(options.threads), textBytesLeft(fd), sizes) != 1) return false;
   // A crew of the calling thread alone: the ranges are read one after another, in the file's
   // order.
   Crew crew(1);

@@ -16,11 +16,12 @@ namespace catorder {
 // instead (writeFileInOrder, pivotcat/in_order_pass.h), in 2 to 4 bytes a value. Writes the bytes
 // that reading, radixSort and writing would, and leaves standard input where they would. Returns
 // false, having written nothing nor moved standard input, when the list does not take this path:
-// more than one thread, --narrow, input that is not a single regular file of 8 MiB and 2^19 counted
-// values or more, anything but a plain count and as many plain values, a span for the counting
-// sort, or a bucket too large for the cache (judged first from a sample spread over the file); the
-// caller then reads, sorts and writes it as usual, from the file's start. Throws what the reading
-// throws when the file cannot be opened, and Failure on a write error. sizes: see readFileInRanges.
+// more than one thread for its text (passThreads, pivotcat/pass_rules.h), --narrow, input that is
+// not a single regular file of 8 MiB and 2^19 counted values or more, anything but a plain count
+// and as many plain values, a span for the counting sort, or a bucket too large for the cache
+// (judged first from a sample spread over the file); the caller then reads, sorts and writes it as
+// usual, from the file's start. Throws what the reading throws when the file cannot be opened, and
+// Failure on a write error. sizes: see readFileInRanges.
 [[nodiscard]] bool arrangeFileOnOneThread(const Options& options, FileRanges sizes = {});
 
 }  // namespace catorder

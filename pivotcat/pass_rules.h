@@ -18,6 +18,29 @@ namespace catorder {
 // (10 MB) took a third less time in the one pass, 3 * 10^5 values (3 MB) 10% more.
 inline constexpr std::size_t kMinOnePassValues = std::size_t{1} << 19;
 
+// The text that a thread of a pass from a file pays for: below it a thread's start, its fresh
+// memory and its share of the hand-offs cost more than its part of the parse saves. Measured on
+// 15 cores (default threads against one, whole runs, medians of 15 in turn, loads of 1 to 3):
+// at 10^6 values (10 MB, 4 threads) nine-digit values 0.50 of one thread's time, either sign
+// 0.43, a sorted list 0.92 (on 15 threads 1.01 to 1.2: its one thread writes it as it stands);
+// at 3 * 10^6, 0.35 and 0.68, and the counted lists 0.54 below 10^4 (14.7 MB, 7 threads, from
+// 0.69 on 15) and 0.57 of a hundred values (8.7 MB, 4 threads, from 0.80). A share of 1 MiB
+// (9 threads at 10^6) left the sorted list at 0.99 and the counted ones at 0.70 to 0.84; 3 MiB
+// was no better than 2. A file of 30 MB (3 * 10^6 nine-digit values) takes 14 threads, one of
+// 32 MiB and more the default's 15 or 16, as every file took before.
+inline constexpr std::uint64_t kPassBytesPerThread = std::uint64_t{2} << 20;
+
+// How many of `threads` a pass takes for a regular file of `textBytes` of text (what is left of
+// it from its offset on): one for every kPassBytesPerThread of it (sizes.minThreadBytes where a
+// test gives it), by threadsForWork (core/threads/thread_count.h). The one pass on threads
+// (pivotcat/one_pass.h) takes the file where this gives two or more, the one-thread pass
+// (pivotcat/one_thread_pass.h) where it gives one, and the counting pass (pivotcat/count_pass.h)
+// takes as many.
+[[nodiscard]] int passThreads(int threads, std::uint64_t textBytes, const FileRanges& sizes);
+
+// The text left in the regular file open at fd from its offset on; 0 when it cannot be told.
+[[nodiscard]] std::uint64_t textBytesLeft(int fd);
+
 // The least sample that tells anything of a list's span or of its buckets.
 inline constexpr std::size_t kMinSample = 256;
 

@@ -21,6 +21,7 @@
 #include "pivotcat/arrange.h"
 #include "pivotcat/one_pass.h"
 #include "pivotcat/one_thread_pass.h"
+#include "pivotcat/pass_rules.h"
 #include "pivotcat/quick_sort.h"
 #include "tests/support/arrangement.h"
 #include "tests/support/standard_output.h"
@@ -202,8 +203,10 @@ TEST_P(CrossCheck, OnePassFromTextToBucketsWritesWhatTheReferenceWrites) {
     }
     Options options;
     options.threads = round % 2 == 0 ? 3 : 8;
-    const FileRanges sizes{
-        .minBytes = 1, .readBytes = round % 3 == 0 ? 4096U : 16U, .minValues = 1};
+    const FileRanges sizes{.minBytes = 1,
+                           .readBytes = round % 3 == 0 ? 4096U : 16U,
+                           .minValues = 1,
+                           .minThreadBytes = 1};
     // A narrow span is left to the counting sort.
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     if (countingSortPays(*low, *high, size)) {
@@ -240,7 +243,7 @@ TEST_P(CrossCheck, OnePassTakesAListWhoseKeysSpreadInAnyOrder) {
   std::vector<std::int32_t> uniform =
       testing::randomValues(random, 300000, -2147483647, 2147483647);
   arrangeList(uniform, true);
-  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
+  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1, .minThreadBytes = 1};
   for (const std::vector<std::int32_t>* values : {&clusters, &sorted, &reversed, &uniform}) {
     const std::string written = expected(*values);
     for (const int threads : {3, 8}) {
@@ -261,7 +264,7 @@ TEST_P(CrossCheck, OneThreadPassWritesWhatTheReferenceWrites) {
   // Files cut into ranges and read a few bytes at a time, as above; equivalent values many to a
   // bucket (chains of several blocks), every 32-bit value, a separator and a line break.
   std::mt19937 random(23);
-  const FileRanges sizes{.minBytes = 1, .readBytes = 16, .minValues = 1};
+  const FileRanges sizes{.minBytes = 1, .readBytes = 16, .minValues = 1, .minThreadBytes = 1};
   const std::vector<std::int32_t> family = {1,  11, 111,  9,  99,         999,
                                             12, 0,  1212, -1, 2000000000, -2000000000};
   for (const std::size_t size : {1UL, 2UL, 7UL, 3000UL, 20000UL}) {
@@ -311,7 +314,8 @@ TEST_P(CrossCheck, OneThreadPassWritesAListInOrderAsItStands) {
   for (std::int32_t& value : equivalent) value = family[pick(random)];
   arrangeList(equivalent, true);
   for (const unsigned readBytes : {16U, 4096U}) {
-    const FileRanges sizes{.minBytes = 1, .readBytes = readBytes, .minValues = 1};
+    const FileRanges sizes{
+        .minBytes = 1, .readBytes = readBytes, .minValues = 1, .minThreadBytes = 1};
     for (const std::vector<std::int32_t>* values : {&uniform, &equivalent}) {
       Options options;
       options.threads = 1;
@@ -340,7 +344,7 @@ TEST_P(CrossCheck, OneThreadPassWritesAListInOrderAsItStands) {
 
 TEST_P(CrossCheck, OneThreadPassLeavesOtherListsToTheUsualWay) {
   std::mt19937 random(24);
-  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
+  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1, .minThreadBytes = 1};
   const std::vector<std::int32_t> uniform =
       testing::randomValues(random, 5000, -2147483647, 2147483647);
   Options options;
@@ -372,6 +376,27 @@ TEST_P(CrossCheck, OneThreadPassLeavesOtherListsToTheUsualWay) {
                                       static_cast<std::int32_t>(uniform.size()));
   std::copy(uniform.begin(), uniform.end(), withCount.begin() + 1);
   EXPECT_TRUE(byOnePass(uniform, noCount, sizes, arrangeFileOnOneThread) == expected(withCount));
+}
+
+TEST_P(CrossCheck, AFileTooShortForTwoThreadsSharesGoesOnOneThread) {
+  // The default share a thread: a file of less than two shares, asked for on eight threads, is
+  // the one-thread pass's; one of two shares and more is the threads'. Nine-digit values take ten
+  // bytes each with their space.
+  std::mt19937 random(26);
+  const FileRanges sizes{.minBytes = 1, .readBytes = 4096, .minValues = 1};
+  Options options;
+  options.threads = 8;
+  for (const std::vector<std::int32_t>& values :
+       {testing::randomValues(random, 5000, 100000000, 999999999),
+        testing::randomValues(random, 2 * kPassBytesPerThread / 10 - 1000, 100000000, 999999999)}) {
+    EXPECT_EQ(byOnePass(values, options, sizes), "declined") << values.size();
+    EXPECT_TRUE(byOnePass(values, options, sizes, arrangeFileOnOneThread) == expected(values))
+        << values.size();
+  }
+  const std::vector<std::int32_t> twoShares =
+      testing::randomValues(random, 2 * kPassBytesPerThread / 10 + 1000, 100000000, 999999999);
+  EXPECT_TRUE(byOnePass(twoShares, options, sizes) == expected(twoShares));
+  EXPECT_EQ(byOnePass(twoShares, options, sizes, arrangeFileOnOneThread), "declined");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, CrossCheck,

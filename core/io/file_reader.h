@@ -23,6 +23,9 @@ struct FileRanges {
   // RangedScan's ranges for each thread of its crew: more than one, and a thread that the
   // machine's other work holds up leaves its ranges to the others.
   std::size_t rangesPerThread = 0;
+  // The least text that a pass gives each of its threads (pivotcat/pass_rules.h): tests make it
+  // 1, so that a short file asked for on threads is taken on all of them.
+  std::size_t minThreadBytes = 0;
 };
 
 // Reads the regular file open at fd from its offset to its end (its size when reading begins)

@@ -11,6 +11,7 @@
 #include "core/io/fd_io.h"
 #include "core/io/list_writer.h"
 #include "core/io/part_writes.h"
+#include "core/threads/thread_count.h"
 
 namespace catorder {
 namespace {
@@ -222,8 +223,9 @@ void writeValuesOnThreads(int fd, std::span<const std::int32_t> values, const Wr
                                 ? estimatedTextBytes(ValueSource(values), rules)
                                 : 0;
   // A thread for every kMinParallelWriteBytes of text, and no more than the formatting can use.
-  const std::size_t helpers = std::min(
-      {static_cast<std::size_t>(threads), kMostWriteThreads, bytes / kMinParallelWriteBytes});
+  const auto helpers = static_cast<std::size_t>(threadsForWork(
+      static_cast<int>(std::min(static_cast<std::size_t>(threads), kMostWriteThreads)), bytes,
+      kMinParallelWriteBytes));
   if (helpers <= 1) {
     writeValues(fd, values, rules);
     return;

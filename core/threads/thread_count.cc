@@ -47,6 +47,12 @@ int threadCount(int requested) {
                   threadsThatTheAddressSpaceAllows());
 }
 
+int threadsForWork(int threads, std::uint64_t work, std::uint64_t perThread) {
+  const std::uint64_t shares = work / perThread;
+  return shares >= static_cast<std::uint64_t>(threads) ? threads
+                                                       : std::max(1, static_cast<int>(shares));
+}
+
 std::optional<int> parseThreadCount(std::string_view text) {
   if (text.empty()) return std::nullopt;
   int value = 0;

@@ -2,6 +2,7 @@
 #ifndef CATORDER_CORE_THREADS_THREAD_COUNT_H_
 #define CATORDER_CORE_THREADS_THREAD_COUNT_H_
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,14 @@ inline constexpr int kMaxThreads = 64;
 // The threads that a run may use: `requested` when the command line gives a number (above 0),
 // otherwise the default; under an address-space limit, no more than one for every 32 MiB of it.
 [[nodiscard]] int threadCount(int requested);
+
+// How many of `threads` a job of `work` (bytes, values: the caller's unit) takes when a thread
+// pays only for `perThread` of it or more: one for every perThread, at least one, at most
+// threads. A thread costs the same to start, wake and end whatever its share, so a short job
+// spread over all of them ends later than on a few. The one rule for every pass that picks its
+// threads by its work; each caller says what its break-even share is and how it was measured.
+// REQUIRES: threads >= 1, perThread >= 1.
+[[nodiscard]] int threadsForWork(int threads, std::uint64_t work, std::uint64_t perThread);
 
 // The N of --threads=N: decimal digits only, no sign or spaces, with a value from 1 to
 // kMaxThreads. Empty when the text is anything else.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,31 @@ TEST(ParseThreadCount, TakesPositiveDecimalsUpToTheBound) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(parseThreadCount(c.text), c.threads) << "'" << c.text << "'";
+}
+
+TEST(ThreadsForWork, GivesAThreadForEveryShareWithinOneAndTheThreads) {
+  const struct {
+    int threads;
+    std::uint64_t work;
+    std::uint64_t perThread;
+    int taken;
+  } cases[] = {
+      {15, 0, 1000, 1},     // no work still runs on the caller
+      {15, 999, 1000, 1},   // less than a share
+      {15, 1999, 1000, 1},  // shares are whole
+      {15, 2000, 1000, 2},
+      {15, 14999, 1000, 14},
+      {15, 15000, 1000, 15},               // as many shares as threads
+      {15, 1'000'000'000'000'000, 1, 15},  // far more, never past the threads
+      {1, 1'000'000, 1, 1},                // one thread given, one taken
+      {64, 64, 1, 64},  // a share of 1, as the tests give to run short lists on threads
+      // Shares beyond what an int holds.
+      {4, std::uint64_t{1} << 62, 1, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(threadsForWork(c.threads, c.work, c.perThread), c.taken)
+        << c.threads << " threads, " << c.work << " / " << c.perThread;
+  }
 }
 
 // The CPUs that the calling thread may run on, in order.
