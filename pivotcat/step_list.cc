@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/io/byte_classes.h"
+#include "core/base/processor.h"
 #include "core/threads/prefault.h"
 
-#ifdef CATORDER_WIDE_CHUNKS
+#ifdef CATORDER_X86_VECTORS
 #include <immintrin.h>
 #endif
 
@@ -95,7 +95,7 @@ const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t
   return in;
 }
 
-#ifdef CATORDER_WIDE_CHUNKS
+#ifdef CATORDER_X86_VECTORS
 // GCC 12 takes the undefined lanes that AVX-512's intrinsics start from to be read.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -192,7 +192,7 @@ const std::byte* decodePlain(const std::byte* in, std::size_t first, std::size_t
 
 // Whether the blocks go in AVX-512's registers: where asked for and the processor has them.
 bool useWideLanes([[maybe_unused]] bool wanted) {
-#ifdef CATORDER_WIDE_CHUNKS
+#ifdef CATORDER_X86_VECTORS
   return wanted && wideLanesSupported();
 #else
   return false;
@@ -244,7 +244,7 @@ void StepList::noteExtremes(std::span<const std::int32_t> values) {
 void StepList::encode(const std::int32_t* values, std::size_t blocks) {
   if (blocks == 0) return;
   const Encoded from{.end = bytes_.get() + used_, .last = last_, .low = low_, .high = high_};
-#ifdef CATORDER_WIDE_CHUNKS
+#ifdef CATORDER_X86_VECTORS
   const Encoded found =
       wideLanes_ ? encodeWide(values, blocks, from.end, blocks_, valueBlocks_.data(), from)
                  : encodePlain(values, blocks, from.end, blocks_, valueBlocks_.data(), from);
@@ -260,7 +260,7 @@ void StepList::encode(const std::int32_t* values, std::size_t blocks) {
 
 void StepList::decode(Cursor& at, std::size_t blocks, std::int32_t* out) const {
   const std::byte* const in = bytes_.get() + at.byte;
-#ifdef CATORDER_WIDE_CHUNKS
+#ifdef CATORDER_X86_VECTORS
   const std::byte* const end =
       wideLanes_ ? decodeWide(in, at.block, blocks, valueBlocks_.data(), at.last, out)
                  : decodePlain(in, at.block, blocks, valueBlocks_.data(), at.last, out);

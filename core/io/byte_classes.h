@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core/base/processor.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -140,18 +142,14 @@ ChunkScan takeChunkIntegers(const char*& next, std::int64_t& left, const Sink& s
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef CATORDER_X86_VECTORS
 #define CATORDER_WIDE_CHUNKS 1
 
-// The same with AVX2 and SSE4.1, where the processor has them (wideChunksSupported): a chunk
-// classified in two 32-byte lanes, and each item's digits aligned to the end of a 16-byte lane
-// and spelled out in four vector steps, rather than three word multiplications a word.
-bool wideChunksSupported();
-
-// Whether the processor has AVX-512 with its byte instructions (F, BW, DQ, VL, VBMI, VBMI2),
-// BMI, BMI2 and POPCNT: what the 64-byte steps of the scan of plain items (core/io/plain_groups.h)
-// and of the writers' blocks of decimals (core/io/decimal_text.h) take.
-bool wideLanesSupported();
+// The same with AVX2 and SSE4.1, where the processor has them (avx2Supported,
+// core/base/processor.h): a chunk classified in two 32-byte lanes, and each item's digits aligned
+// to the end of a 16-byte lane and spelled out in four vector steps, rather than three word
+// multiplications a word. The 64-byte steps of the scan of plain items (core/io/plain_groups.h)
+// and of the writers' blocks of decimals (core/io/decimal_text.h) take wideLanesSupported.
 
 namespace byte_classes_detail {
 

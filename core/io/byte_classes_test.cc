@@ -109,7 +109,7 @@ TEST(ChunkIntegers, TakeWhatTheWordPathTakesItemByItem) {
         };
         ASSERT_EQ(takeWith(portable, text, from, left), want);
 #ifdef CATORDER_WIDE_CHUNKS
-        if (wideChunksSupported()) {
+        if (avx2Supported()) {
           const auto wide = [](const char*& next, std::int64_t& l, const auto& sink) {
             return takeChunkIntegersWide(next, l, sink);
           };

@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstddef>
 
-#include "core/io/byte_classes.h"
+#include "core/base/processor.h"
 #endif
 
 namespace catorder {

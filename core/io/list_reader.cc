@@ -41,7 +41,7 @@ class ByteStream {
   template <class Sink>
   std::int64_t fastIntegers(Sink& sink, std::int64_t limit) {
 #ifdef CATORDER_WIDE_CHUNKS
-    if (wideChunksSupported()) {
+    if (avx2Supported()) {
       return takeIntegers(sink, limit, [](const char*& at, std::int64_t& left, const Sink& to) {
         return takeChunkIntegersWide(at, left, to);
       });

@@ -21,7 +21,7 @@ namespace catorder {
 // before the sign and after the digits, at most ten of them and in range), as scanPlainItems
 // would find it. Adds the items taken to count and returns where the scan goes on, at whitespace
 // or the first chunk not taken, with every item before it in out.
-// REQUIRES: wideLanesSupported() (core/io/byte_classes.h), and at is whitespace.
+// REQUIRES: wideLanesSupported() (core/base/processor.h), and at is whitespace.
 const char* takePlainGroups(const char* at, const char* end, std::int32_t* out, std::size_t& count);
 
 #endif

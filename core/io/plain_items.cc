@@ -68,7 +68,7 @@ std::size_t scanPlainItems(const char* at, const char* end, std::int32_t* out, c
   std::size_t count = 0;
   for (;;) {
 #ifdef CATORDER_WIDE_CHUNKS
-    if (wideChunksSupported() && at != end && isSpace(*at)) {
+    if (avx2Supported() && at != end && isSpace(*at)) {
       at = wideLanesSupported() ? takePlainGroups(at, end, out, count)
                                 : takePlainChunks(at, end, out, count);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/base/processor.h"
 #include "core/order/concat_key.h"
 #include "core/order/order_key.h"
 #include "core/order/written_order.h"
@@ -94,7 +95,7 @@ template <bool kSmallestFirst>
   return true;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef CATORDER_X86_VECTORS
 #define CATORDER_ORDER_CHECK_AVX2 1
 // The same in AVX2's registers, twice the values at a time of the build for any x86-64: a list
 // in order, looked at once while its runs are in cache, costs the check at every value.
@@ -102,10 +103,6 @@ template <bool kSmallestFirst>
   return valuesInWrittenOrder(values);
 }
 
-bool haveAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2") != 0;
-  return supported;
-}
 #endif
 
 }  // namespace
@@ -117,7 +114,7 @@ bool haveAvx2() {
 // costs about two comparisons a value rather than two keys.
 bool inWrittenOrder(std::span<const std::int32_t> values) {
 #ifdef CATORDER_ORDER_CHECK_AVX2
-  if (haveAvx2()) return valuesInWrittenOrderAvx2(values);
+  if (avx2Supported()) return valuesInWrittenOrderAvx2(values);
 #endif
   return valuesInWrittenOrder(values);
 }

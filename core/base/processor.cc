@@ -1,10 +1,10 @@
-// core/io: the text in and out: input characters, readers, writers, files, descriptors, quoting.
-#include "core/io/byte_classes.h"
+// core/base: what every room of the core builds on: what the processor can do.
+#include "core/base/processor.h"
 
 namespace catorder {
 
-#ifdef CATORDER_WIDE_CHUNKS
-bool wideChunksSupported() {
+#ifdef CATORDER_X86_VECTORS
+bool avx2Supported() {
   static const bool supported = __builtin_cpu_supports("avx2") != 0;
   return supported;
 }
