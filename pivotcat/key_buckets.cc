@@ -1,9 +1,11 @@
 #include "pivotcat/key_buckets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/order/written_order.h"
+#include "pivotcat/key_lanes.h"
 
 namespace catorder {
 
@@ -33,32 +35,38 @@ template <bool kFiner>
 void KeyBuckets::addKeys(const std::int32_t* values, std::size_t size) {
   Tail* const tails = tails_.data();
   std::uint64_t* const pool = pool_.get();
+  const std::uint64_t flip = written_order_detail::keyFlip();
   std::int32_t low = low_;
   std::int32_t high = high_;
-  const std::uint64_t flip = written_order_detail::keyFlip();
   for (std::size_t i = 0; i < size; ++i) {
-    const std::int32_t value = values[i];
-    low = std::min(low, value);
-    high = std::max(high, value);
-    const std::uint64_t key = writtenOrderKey(value);
-    const std::size_t b = kFiner ? finerBucketOf(key, flip) : key >> (64 - kBits);
-    Tail& tail = tails[b];
-    const std::uint32_t at = tail.count % kBlockKeys;
-    if (at == 0) {
-      if (next_ == blocks_) {
-        full_ = true;
-        return;
+    low = std::min(low, values[i]);
+    high = std::max(high, values[i]);
+  }
+  std::array<std::uint64_t, kKeysAtOnce> keys;
+  for (std::size_t from = 0; from < size; from += kKeysAtOnce) {
+    const std::size_t count = std::min(kKeysAtOnce, size - from);
+    writtenOrderKeys(values + from, count, keys.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t key = keys[i];
+      const std::size_t b = kFiner ? finerBucketOf(key, flip) : key >> (64 - kBits);
+      Tail& tail = tails[b];
+      const std::uint32_t at = tail.count % kBlockKeys;
+      if (at == 0) {
+        if (next_ == blocks_) {
+          full_ = true;
+          return;
+        }
+        const auto block = static_cast<std::uint32_t>(next_++);
+        if (tail.count == 0) {
+          heads_[b] = block;
+        } else {
+          links_[tail.block] = block;
+        }
+        tail.block = block;
       }
-      const auto block = static_cast<std::uint32_t>(next_++);
-      if (tail.count == 0) {
-        heads_[b] = block;
-      } else {
-        links_[tail.block] = block;
-      }
-      tail.block = block;
+      pool[tail.block * kBlockKeys + at] = key;
+      ++tail.count;
     }
-    pool[tail.block * kBlockKeys + at] = key;
-    ++tail.count;
   }
   low_ = low;
   high_ = high;

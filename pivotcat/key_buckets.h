@@ -76,6 +76,9 @@ class KeyBuckets {
   };
   static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
 
+  // The keys made at a time, in lanes (pivotcat/key_lanes.h), before they are dropped.
+  static constexpr std::size_t kKeysAtOnce = 256;
+
   template <bool kFiner>
   void addKeys(const std::int32_t* values, std::size_t size);
 
