@@ -11,12 +11,15 @@
 
 namespace catorder {
 
-// A list's written-order keys (core/order/written_order.h) dropped into buckets by their top
-// bits as the text is parsed, on one thread: each key is made once, and the sort of a bucket
-// and the writing of its text read the keys, not the values. A bucket is a chain of blocks of
-// 128 keys (1 KiB) taken in turn from one pool, in the order of its values: few links to follow,
-// each block read in sequence. Holds 8 bytes a value and at most a partly filled block a bucket
-// (7.5 MiB).
+// A list's values dropped into buckets by the top bits of their written-order keys
+// (core/order/written_order.h) as the text is parsed, on one thread, and each bucket's keys
+// given for its sort. A bucket is a chain of blocks of 256 values (1 KiB) taken in turn from one
+// pool, in the order of its values: few links to follow, each block read in sequence. The keys
+// are made in lanes (pivotcat/key_lanes.h), once to drop each value and again as a bucket is
+// read: kept as keys, twice the size, the list took half again as many page faults as the
+// whole run had otherwise, and the fill and the reading each moved twice the bytes, for more
+// than the keys cost to make again (10^7 values on one thread: 0.89 of the time). Holds 4 bytes
+// a value and at most a partly filled block a bucket (7.5 MiB).
 class KeyBuckets {
  public:
   // The keys of the non-negative values spread over seven eighths of the key range, those of the
@@ -29,7 +32,7 @@ class KeyBuckets {
   static constexpr std::size_t kNonNegativeBuckets = (std::size_t{7} << kBits) / 8;
   static constexpr std::size_t kNegativeBuckets = std::size_t{1} << (kBits - 3 + kNegativeBits);
   static constexpr std::size_t kBuckets = kNonNegativeBuckets + kNegativeBuckets;
-  static constexpr std::size_t kBlockKeys = 128;
+  static constexpr std::size_t kBlockValues = 256;
 
   // Ascends with the key.
   [[nodiscard]] static std::size_t bucketOf(std::uint64_t key, bool finer) {
@@ -64,7 +67,8 @@ class KeyBuckets {
   [[nodiscard]] std::int32_t high() const { return high_; }
   [[nodiscard]] std::size_t size(std::size_t b) const { return tails_[b].count; }
 
-  // Copies bucket b's keys into keys, in the order of their values, and returns how many.
+  // Writes the keys of bucket b's values into keys, in the order of the values, and returns how
+  // many.
   std::size_t keysOf(std::size_t b, std::uint64_t* keys) const;
   // Asks the processor to fetch the first block of bucket b, ahead of keysOf(b).
   void prefetch(std::size_t b) const;
@@ -72,16 +76,22 @@ class KeyBuckets {
  private:
   struct Tail {
     std::uint32_t count = 0;
-    std::uint32_t block = 0;  // the block that takes the next key, once count is not 0
+    std::uint32_t block = 0;  // the block that takes the next value, once count is not 0
   };
   static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
 
+  // The keys made at a time, in lanes (pivotcat/key_lanes.h), before they are dropped.
+  static constexpr std::size_t kKeysAtOnce = 256;
+
+  // Asks the processor to fetch the whole of a block.
+  void fetch(std::uint32_t block) const;
+
   template <bool kFiner>
-  void addKeys(const std::int32_t* values, std::size_t size);
+  void addValues(const std::int32_t* values, std::size_t size);
 
   std::size_t blocks_ = 0;
   std::size_t next_ = 0;  // the pool's next free block
-  std::unique_ptr<std::uint64_t[]> pool_;
+  std::unique_ptr<std::int32_t[]> pool_;
   std::unique_ptr<std::uint32_t[]> links_;  // each block's successor in its chain
   std::vector<Tail> tails_;
   std::vector<std::uint32_t> heads_;

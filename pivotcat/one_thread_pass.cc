@@ -21,6 +21,7 @@
 #include "core/threads/thread_count.h"
 #include "pivotcat/in_order_pass.h"
 #include "pivotcat/key_buckets.h"
+#include "pivotcat/key_lanes.h"
 #include "pivotcat/pass_rules.h"
 
 namespace catorder {
@@ -108,8 +109,7 @@ void writeBuckets(const KeyBuckets& keys, Writing& writing, int fd, const WriteR
     if (b + 1 < KeyBuckets::kBuckets) keys.prefetch(b + 1);
     const std::size_t size = keys.keysOf(b, room.keys());
     sortBucketKeys(room, size);
-    for (std::size_t i = 0; i < size; ++i)
-      values[held + i] = valueOfWrittenOrderKey(room.keys()[i]);
+    valuesOfWrittenOrderKeys(room.keys(), size, values + held);
     held += size;
     const bool last = b + 1 == KeyBuckets::kBuckets;
     if (held >= kValuesPerLayOut || last) {

@@ -440,8 +440,9 @@ std::string countedInput(const std::vector<std::int32_t>& values) {
 // Ten million nine-digit values under an address-space limit (ulimit -v). With too little for
 // the sort, every mode that reads the list and sorts it says the same; with what one thread
 // needs (about 85 MB), any number of threads gets by: a thread's stack, and the memory the
-// threads' work takes, never crowd out what one thread would have had. The one pass from text
-// to buckets holds 4 bytes a value and no list of them, so it gets by with less.
+// threads' work takes, never crowd out what one thread would have had. The passes from text
+// to buckets, on threads and on one, hold 4 bytes a value and no list of them, so they get by
+// with less.
 struct LimitCase {
   const char* name;
   std::vector<std::string> args;
@@ -463,14 +464,15 @@ const LimitCase kLimitCases[] = {
     {"NoCountDefaultThreads", {"--no-count"}, 100, ""},
     {"NoCountSixtyFourThreads", {"--no-count", "--threads=64"}, 100, ""},
     // Room for the list, not for the sort's scratch, or for a list of any length (--narrow
-    // keeps the threads off the one pass).
-    {"SortWithoutMemoryOnOneThread", {"--threads=1"}, 64, kNotEnoughForTheList},
+    // keeps the threads off the one pass); on one thread, not for its pass's buckets either.
+    {"SortWithoutMemoryOnOneThread", {"--threads=1"}, 48, kNotEnoughForTheList},
     {"SortWithoutMemoryOnThreads", {"--narrow"}, 64, kNotEnoughForTheList},
     {"NoCountWithoutMemory",
      {"--no-count", "--narrow"},
      64,
      "pivotcat: not enough memory for a list of 10000001 values\n"},
     {"OnePassInLessMemory", {}, 64, ""},
+    {"OneThreadPassInLessMemory", {"--threads=1"}, 64, ""},
     {"OnePassWithoutACountInLessMemory", {"--no-count"}, 64, ""},
     {"AnyLengthWithoutMemory", {"--any-length"}, 100, kNotEnoughForTheList},
 };
