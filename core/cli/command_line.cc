@@ -236,7 +236,7 @@ class GetoptTable {
     for (const OptionEntry& entry : table) entries_.push_back(&entry);
     for (const OptionEntry& entry : kInfoOptions) entries_.push_back(&entry);
     // A leading ':' tells a missing value (':') from an unknown option ('?').
-    shortOptions = ":";
+    shortOptions.push_back(':');
     for (const OptionEntry* entry : entries_) {
       names_.emplace_back(entry->name);
       if (entry->shortName == '\0') continue;
