@@ -113,7 +113,7 @@ bool arrangeFileByCounts(const Options& options, FileRanges sizes) {
   if (!headPromisesANarrowSpan(fd, rules.read, sizes)) return false;
   // On one thread as well: the list that the usual way reads whole (40 MB at 10^7 values) and
   // counts after is never held (10^7 values below 10^4 on one thread: 0.07 s against 0.13).
-  Crew crew(passThreads(threadCount(options.threads), textBytesLeft(fd), sizes));
+  Crew crew(passThreads(threadCount(options.threads), fd, sizes));
   if (sizes.rangesPerThread == 0) sizes.rangesPerThread = kRangesPerThread;
   RangedScan scan(fd, rules.read, crew, sizes);
   if (!scan.ready()) return false;

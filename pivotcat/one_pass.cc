@@ -90,7 +90,7 @@ bool arrangeFileInOnePass(const Options& options, FileRanges sizes) {
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   // A file too short for two threads is the one-thread pass's.
-  const int threads = passThreads(threadCount(options.threads), textBytesLeft(fd), sizes);
+  const int threads = passThreads(threadCount(options.threads), fd, sizes);
   if (threads < 2) return false;
   Crew crew(threads);
   if (crew.threads() < 2) return false;

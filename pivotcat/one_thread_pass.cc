@@ -132,7 +132,7 @@ bool arrangeFileOnOneThread(const Options& options, FileRanges sizes) {
   if (sizes.minValues == 0) sizes.minValues = kMinOnePassValues;
   if (fd < 0 || !RangedScan::mayTake(fd, rules.read, sizes)) return false;
   // On threads, a file too short to give two of them their share is this pass's too.
-  if (passThreads(threadCount(options.threads), textBytesLeft(fd), sizes) != 1) return false;
+  if (passThreads(threadCount(options.threads), fd, sizes) != 1) return false;
   // A crew of the calling thread alone: the ranges are read one after another, in the file's
   // order.
   Crew crew(1);

@@ -1,10 +1,8 @@
 #include "pivotcat/pass_rules.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "core/io/fd_io.h"
 #include "core/io/list_reader.h"
 #include "core/order/written_order.h"
 #include "core/sort/counting_sort.h"
@@ -12,18 +10,9 @@
 
 namespace catorder {
 
-int passThreads(int threads, std::uint64_t textBytes, const FileRanges& sizes) {
-  return threadsForWork(threads, textBytes,
+int passThreads(int threads, int fd, const FileRanges& sizes) {
+  return threadsForWork(threads, regularFileBytesLeft(fd).value_or(0),
                         sizes.minThreadBytes != 0 ? sizes.minThreadBytes : kPassBytesPerThread);
-}
-
-std::uint64_t textBytesLeft(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return 0;
-  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-  return offset < 0 || offset > status.st_size
-             ? 0
-             : static_cast<std::uint64_t>(status.st_size - offset);
 }
 
 std::size_t roomForList(const RangedScan& scan, ReadRules rules, std::uint64_t expected) {

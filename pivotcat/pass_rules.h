@@ -30,16 +30,13 @@ inline constexpr std::size_t kMinOnePassValues = std::size_t{1} << 19;
 // 32 MiB and more the default's 15 or 16, as every file took before.
 inline constexpr std::uint64_t kPassBytesPerThread = std::uint64_t{2} << 20;
 
-// How many of `threads` a pass takes for a regular file of `textBytes` of text (what is left of
-// it from its offset on): one for every kPassBytesPerThread of it (sizes.minThreadBytes where a
-// test gives it), by threadsForWork (core/threads/thread_count.h). The one pass on threads
-// (pivotcat/one_pass.h) takes the file where this gives two or more, the one-thread pass
-// (pivotcat/one_thread_pass.h) where it gives one, and the counting pass (pivotcat/count_pass.h)
-// takes as many.
-[[nodiscard]] int passThreads(int threads, std::uint64_t textBytes, const FileRanges& sizes);
-
-// The text left in the regular file open at fd from its offset on; 0 when it cannot be told.
-[[nodiscard]] std::uint64_t textBytesLeft(int fd);
+// How many of `threads` a pass takes for the regular file open at fd, by the text left in it from
+// its offset on (regularFileBytesLeft, core/io/fd_io.h): one for every kPassBytesPerThread of it
+// (sizes.minThreadBytes where a test gives it), by threadsForWork (core/threads/thread_count.h).
+// The one pass on threads (pivotcat/one_pass.h) takes the file where this gives two or more, the
+// one-thread pass (pivotcat/one_thread_pass.h) where it gives one, and the counting pass
+// (pivotcat/count_pass.h) takes as many.
+[[nodiscard]] int passThreads(int threads, int fd, const FileRanges& sizes);
 
 // The least sample that tells anything of a list's span or of its buckets.
 inline constexpr std::size_t kMinSample = 256;

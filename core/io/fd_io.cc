@@ -95,6 +95,14 @@ bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& 
   return true;
 }
 
+std::optional<std::uint64_t> regularFileBytesLeft(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  if (offset < 0) return std::nullopt;
+  return offset > status.st_size ? 0 : static_cast<std::uint64_t>(status.st_size - offset);
+}
+
 void writeAll(int fd, std::string_view data) {
   constexpr std::string_view kWhat = "write error";
   while (!data.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace catorder {
@@ -17,6 +18,10 @@ namespace catorder {
 // Reads up to size bytes at offset at of the file fd into buf, in got; fewer only at the end of
 // the file. Retries interrupted calls; false on a failed read. The file's offset stays.
 [[nodiscard]] bool readAt(int fd, char* buf, std::size_t size, std::uint64_t at, std::size_t& got);
+
+// The bytes of the regular file open at fd from its offset to its end, as its size is now;
+// nullopt for any other descriptor, or when they cannot be told.
+[[nodiscard]] std::optional<std::uint64_t> regularFileBytesLeft(int fd);
 
 // Writes all of data to fd, continuing after short writes and interrupted calls, and waiting
 // while a non-blocking descriptor is full. Throws Failure("write error: <reason>").

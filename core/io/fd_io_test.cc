@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -148,6 +150,25 @@ TEST(EnlargePipe, LeavesOtherDescriptorsAlone) {
   EXPECT_EQ(pipeSize(devNull), 0u);
   close(devNull);
   EXPECT_EQ(enlargePipe(-1), 0u);
+}
+
+// From the offset on, whatever has been read; nothing past the end; none for a pipe.
+TEST(RegularFileBytesLeft, CountsFromTheOffsetOfARegularFileOnly) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int fd = fileno(file);
+  ASSERT_EQ(write(fd, "12 34 56", 8), 8);
+  for (const off_t offset : {off_t{0}, off_t{3}, off_t{8}, off_t{20}}) {
+    ASSERT_EQ(lseek(fd, offset, SEEK_SET), offset);
+    EXPECT_EQ(regularFileBytesLeft(fd), offset < 8 ? 8 - offset : 0) << offset;
+  }
+  std::fclose(file);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_EQ(regularFileBytesLeft(pipeFds[0]), std::nullopt);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  EXPECT_EQ(regularFileBytesLeft(-1), std::nullopt);
 }
 
 TEST(FdIo, ReportsTheSystemsReason) {

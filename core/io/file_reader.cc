@@ -92,12 +92,11 @@ void scanRange(int fd, Range& range, std::size_t readBytes, const RangeSink* tak
       if (cut == 0) return;  // an item longer than a read: the one-thread reader's
     }
     const char* stop = nullptr;
-    std::int32_t* const into = scanned.get();
-    const std::size_t count = scanPlainItems(text.get(), text.get() + cut, into, &stop);
+    const std::size_t count = scanPlainItems(text.get(), text.get() + cut, scanned.get(), &stop);
     if (take == nullptr) {
-      range.add(into, count);
+      range.add(scanned.get(), count);
     } else {
-      (*take)(into, count);
+      (*take)(scanned.get(), count);
       range.count += count;
     }
     auto lastByte = static_cast<std::size_t>(stop - text.get());
