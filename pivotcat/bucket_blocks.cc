@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kChunkBlocks = 1024;
 // A huge page (2 MiB) in blocks.
 constexpr std::size_t kHugePageBlocks = std::size_t{32} << 10;
+// Threads that clear fresh pages ahead of the adds from a pipe.
+constexpr int kMappingThreads = 2;
 
 }  // namespace
 
@@ -30,9 +32,8 @@ BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t value
   // pool goes in chunks to whichever lane needs more.
   const std::size_t home =
       homes ? std::min(full / ranges + digit.buckets() / 2, blocks_ / ranges) : 0;
-  if ((homes ? home : full / ranges) >= kHugePageBlocks) {
-    adviseHugePages(pool_.get(), blocks_ * sizeof(Block), static_cast<int>(ranges));
-  }
+  hugePages_ = (homes ? home : full / ranges) >= kHugePageBlocks;
+  if (hugePages_) adviseHugePages(pool_.get(), blocks_ * sizeof(Block), static_cast<int>(ranges));
   for (std::size_t r = 0; r < ranges; ++r) {
     Lane& lane = lanes_[r];
     lane.tails.resize(digit.buckets());
@@ -44,6 +45,12 @@ BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t value
 }
 
 BucketBlocks::~BucketBlocks() = default;
+
+void BucketBlocks::mapAhead() {
+  // Small pages fault quickly enough as the adds meet them: mapped ahead, lists of a few million
+  // values took a little longer.
+  if (hugePages_) mapping_.emplace(pool_.get(), blocks_ * sizeof(Block), kMappingThreads);
+}
 
 std::uint32_t BucketBlocks::newBlock(Lane& lane) {
   if (lane.next == lane.chunkEnd) {

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "core/threads/prefault.h"
 
 namespace catorder {
 
@@ -44,6 +47,13 @@ class BucketBlocks {
   BucketBlocks(const BucketBlocks&) = delete;
   BucketBlocks& operator=(const BucketBlocks&) = delete;
   ~BucketBlocks();
+
+  // Maps the blocks' pages on threads of their own, in the order in which ranges without homes
+  // take them, until stopMapping(), where they are huge pages: for values that come no faster
+  // than a pipe brings them, so that the adds, which the threads make in step, do not wait for
+  // a huge page to be cleared.
+  void mapAhead();
+  void stopMapping() { mapping_.reset(); }
 
   // Drops the next values of a range into their buckets. Called by one thread at a time for a
   // range, any number of ranges at once.
@@ -98,6 +108,9 @@ class BucketBlocks {
   std::unique_ptr<std::uint32_t[]> links_;  // each block's successor in its chain
   std::atomic<std::size_t> taken_{0};       // blocks handed out to lanes in chunks
   std::vector<Lane> lanes_;
+  bool hugePages_ = false;  // the pool is advised to be backed by huge pages
+  // Last, so that its threads are joined before the pool goes.
+  std::optional<PrefaultInBackground> mapping_;
 };
 
 }  // namespace catorder

@@ -75,6 +75,19 @@ TEST(BucketBlocks, AreNotCompleteWhenTheValuesOverflowThem) {
   EXPECT_EQ(blocks.total(), values.size());
 }
 
+// Every bucket's values, bucket after bucket, sorted.
+std::vector<std::int32_t> sortedValuesOf(const BucketBlocks& blocks) {
+  const std::vector<std::size_t> sizes = blocks.sizes();
+  std::vector<std::int32_t> back;
+  for (std::size_t b = 0; b < sizes.size(); ++b) {
+    std::vector<std::int32_t> bucket(sizes[b]);
+    EXPECT_EQ(blocks.valuesOf(b, bucket.data()), sizes[b]);
+    back.insert(back.end(), bucket.begin(), bucket.end());
+  }
+  std::sort(back.begin(), back.end());
+  return back;
+}
+
 // Without homes, the values find room however unevenly the lanes take them: all of them in
 // one lane of many, whose home would have held a share; and each bucket's values come back.
 TEST(BucketBlocks, WithoutHomesHoldValuesInAnyShareOfTheLanes) {
@@ -85,17 +98,29 @@ TEST(BucketBlocks, WithoutHomesHoldValuesInAnyShareOfTheLanes) {
   blocks.add(14, values.data(), values.size() - 10);
   blocks.add(3, values.data() + values.size() - 10, 10);
   ASSERT_TRUE(blocks.complete());
-  const std::vector<std::size_t> sizes = blocks.sizes();
-  std::vector<std::int32_t> back;
-  for (std::size_t b = 0; b < sizes.size(); ++b) {
-    std::vector<std::int32_t> bucket(sizes[b]);
-    ASSERT_EQ(blocks.valuesOf(b, bucket.data()), sizes[b]);
-    back.insert(back.end(), bucket.begin(), bucket.end());
-  }
   std::vector<std::int32_t> sorted = values;
   std::sort(sorted.begin(), sorted.end());
-  std::sort(back.begin(), back.end());
-  EXPECT_EQ(back, sorted);
+  EXPECT_EQ(sortedValuesOf(blocks), sorted);
+}
+
+// Pages mapped ahead on other threads while the lanes add (a pool of huge pages: 2 MiB of
+// values a lane), and the mapping stopped halfway: every value comes back.
+TEST(BucketBlocks, HoldEveryValueWhileTheirPagesAreMappedAhead) {
+  std::mt19937 random(34);
+  const std::vector<std::int32_t> values =
+      testing::randomValues(random, 2000000, -2147483647, 2147483647);
+  BucketBlocks blocks(TopDigit{12}, 2, values.size(), false);
+  blocks.mapAhead();
+  const std::size_t half = values.size() / 2;
+  for (std::size_t at = 0; at < half; at += 4096) {
+    blocks.add(at / 4096 % 2, values.data() + at, std::min<std::size_t>(4096, half - at));
+  }
+  blocks.stopMapping();
+  blocks.add(1, values.data() + half, values.size() - half);
+  ASSERT_TRUE(blocks.complete());
+  std::vector<std::int32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sortedValuesOf(blocks), sorted);
 }
 
 }  // namespace

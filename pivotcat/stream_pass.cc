@@ -92,7 +92,11 @@ class StreamPass {
       const std::size_t blocks = split(from, cut);
       scanBlocks(from, cut, blocks);
       const Tally tally = tallyBlocks(blocks);
-      if (first) startCounting(tally.added);
+      if (first) {
+        startCounting(tally.added);
+        // The pipe sets the adds' pace, with time to spare for the buckets' fresh pages.
+        if (!counts_) buckets_->mapAhead();
+      }
       for (std::size_t b = 0; b < tally.added; ++b) taken_ += blocks_[b].take;
       // The window's values are added with the next window's scan, unless it is the last.
       if (tally.stop != blocks || tally.done || windows_.failed() || atEnd) {
@@ -285,6 +289,7 @@ class StreamPass {
   // too large for the cache, the list sorted as a whole.
   void finish() {
     assert(buckets_->complete());
+    buckets_->stopMapping();
     releaseWindows();
     // As the usual way names a lack of memory past reading.
     try {
@@ -382,6 +387,7 @@ class StreamPass {
   // the values taken; when the next window has been read ahead, its bytes follow this one's up
   // to cut.
   void handOver(std::size_t at, std::size_t cut) {
+    buckets_->stopMapping();
     Replay replay = windows_.replay(std::to_string(count_) + " ", taken_, at, cut);
     const BlockReader read = [&replay](char* buf, std::size_t size) { return replay(buf, size); };
     std::vector<std::int32_t> values = readValues(read, rules_.read);

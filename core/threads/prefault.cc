@@ -11,8 +11,9 @@ namespace {
 
 // Below this a single thread faults the pages about as fast as a crew is woken.
 constexpr std::size_t kMinBytesAThread = std::size_t{1} << 20;
-// The background threads take the memory in pieces of this size, the last one first.
-constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+// The background threads take the memory in pieces of this size and alignment, a huge page on
+// x86-64, so that each huge page is cleared by one thread.
+constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
 // Smaller memory holds at most one whole huge page.
 constexpr std::size_t kMinHugePageBytes = std::size_t{4} << 20;
 
@@ -85,19 +86,19 @@ void prefaultInParallel(void* address, std::size_t bytes, Crew& crew) {
 PrefaultInBackground::PrefaultInBackground(void* address, std::size_t bytes, int threads) {
   const Pages whole = wholePages(address, bytes);
   if (!kCanMapAhead || whole.empty()) return;
-  first_ = whole.first;
-  const std::uintptr_t end = whole.end;
-  const std::size_t length = end - first_;
-  pieces_ = (length + kPieceBytes - 1) / kPieceBytes;
-  const std::size_t wanted =
-      std::min(static_cast<std::size_t>(std::max(threads, 0)), length / kMinBytesAThread + 1);
+  // The first and the last piece are cut to the memory.
+  base_ = whole.first / kPieceBytes * kPieceBytes;
+  end_ = whole.end;
+  pieces_ = (end_ - base_ + kPieceBytes - 1) / kPieceBytes;
+  const std::size_t wanted = std::min(static_cast<std::size_t>(std::max(threads, 0)),
+                                      (end_ - whole.first) / kMinBytesAThread + 1);
   for (std::size_t t = 0; t < wanted; ++t) {
-    const bool started = threads_.start([this, end] {
+    const bool started = threads_.start([this, from = whole.first] {
       while (!stop_.load(std::memory_order_relaxed)) {
-        const std::size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
-        if (taken >= pieces_) return;
-        const std::size_t piece = pieces_ - 1 - taken;
-        populate(first_ + piece * kPieceBytes, std::min(end, first_ + (piece + 1) * kPieceBytes));
+        const std::size_t piece = taken_.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= pieces_) return;
+        const std::uintptr_t begin = base_ + piece * kPieceBytes;
+        populate(std::max(from, begin), std::min(end_, begin + kPieceBytes));
       }
     });
     // No more threads to be had: the pages are mapped by those there are, or written.

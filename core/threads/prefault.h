@@ -33,9 +33,11 @@ void prefault(void* address, std::size_t bytes);
 void prefaultInParallel(void* address, std::size_t bytes, Crew& crew);
 
 // Maps the pages of the `bytes` bytes at `address` on up to `threads` threads of its own while
-// the caller goes on, the last pages first, so that a caller filling the memory from its start
-// finds them mapped; when destroyed, stops and joins the threads. The memory must stay allocated
-// until then. Threads that cannot be had are done without.
+// the caller goes on, from the first in pieces of a huge page each (so that no two threads
+// clear one huge page at once), for a caller that fills the memory from its start more slowly
+// than they map it: values that come from a pipe, whose fills would otherwise each wait for
+// fresh pages in turn. When destroyed, stops and joins the threads. The memory must stay
+// allocated until then. Threads that cannot be had are done without.
 class PrefaultInBackground {
  public:
   PrefaultInBackground(void* address, std::size_t bytes, int threads);
@@ -44,7 +46,8 @@ class PrefaultInBackground {
   ~PrefaultInBackground();
 
  private:
-  std::uintptr_t first_ = 0;
+  std::uintptr_t base_ = 0;  // the huge page boundary at or below the first whole page
+  std::uintptr_t end_ = 0;
   std::size_t pieces_ = 0;
   std::atomic<std::size_t> taken_{0};
   std::atomic<bool> stop_{false};
