@@ -32,8 +32,12 @@ BucketBlocks::BucketBlocks(TopDigit digit, std::size_t ranges, std::size_t value
   // pool goes in chunks to whichever lane needs more.
   const std::size_t home =
       homes ? std::min(full / ranges + digit.buckets() / 2, blocks_ / ranges) : 0;
-  hugePages_ = (homes ? home : full / ranges) >= kHugePageBlocks;
-  if (hugePages_) adviseHugePages(pool_.get(), blocks_ * sizeof(Block), static_cast<int>(ranges));
+  if ((homes ? home : full / ranges) >= kHugePageBlocks) {
+    adviseHugePages(pool_.get(), blocks_ * sizeof(Block), static_cast<int>(ranges));
+    // What the ranges are expected to take, as their homes are sized: the rest of the pool,
+    // mapped ahead, would only be cleared and held.
+    aheadBlocks_ = std::min(blocks_, full + ranges * digit.buckets() / 2);
+  }
   for (std::size_t r = 0; r < ranges; ++r) {
     Lane& lane = lanes_[r];
     lane.tails.resize(digit.buckets());
@@ -49,7 +53,8 @@ BucketBlocks::~BucketBlocks() = default;
 void BucketBlocks::mapAhead() {
   // Small pages fault quickly enough as the adds meet them: mapped ahead, lists of a few million
   // values took a little longer.
-  if (hugePages_) mapping_.emplace(pool_.get(), blocks_ * sizeof(Block), kMappingThreads);
+  if (aheadBlocks_ > 0)
+    mapping_.emplace(pool_.get(), aheadBlocks_ * sizeof(Block), kMappingThreads);
 }
 
 std::uint32_t BucketBlocks::newBlock(Lane& lane) {

@@ -108,7 +108,7 @@ class BucketBlocks {
   std::unique_ptr<std::uint32_t[]> links_;  // each block's successor in its chain
   std::atomic<std::size_t> taken_{0};       // blocks handed out to lanes in chunks
   std::vector<Lane> lanes_;
-  bool hugePages_ = false;  // the pool is advised to be backed by huge pages
+  std::size_t aheadBlocks_ = 0;  // what mapAhead() maps: none where the pool has small pages
   // Last, so that its threads are joined before the pool goes.
   std::optional<PrefaultInBackground> mapping_;
 };
