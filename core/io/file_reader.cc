@@ -171,6 +171,29 @@ bool cutRanges(int fd, std::uint64_t from, std::uint64_t end, std::vector<Range>
   return true;
 }
 
+// Where a file worth ranges ends, where its values begin and their count (0 without one);
+// nullopt for any other input.
+struct RangedStart {
+  std::uint64_t end = 0;
+  std::uint64_t from = 0;
+  std::size_t count = 0;
+};
+
+std::optional<RangedStart> rangedStart(int fd, ReadRules rules, const FileRanges& sizes) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (start < 0 || status.st_size - start < static_cast<off_t>(sizes.minBytes)) {
+    return std::nullopt;
+  }
+  RangedStart found{.end = static_cast<std::uint64_t>(status.st_size),
+                    .from = static_cast<std::uint64_t>(start)};
+  if (rules.counted && (!takeCount(fd, found.from, found.count) || found.count < sizes.minValues)) {
+    return std::nullopt;
+  }
+  return found;
+}
+
 class RangeReader {
  public:
   RangeReader(int fd, const BlockReader& read, ReadRules rules, FileRanges sizes)
@@ -178,20 +201,13 @@ class RangeReader {
 
   // The list, and in consumed where it ends in the file; nullopt as readFileInRanges.
   std::optional<std::vector<std::int32_t>> read(int threads, std::uint64_t& consumed) {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-    if (start < 0 || status.st_size - start < static_cast<off_t>(sizes_.minBytes)) {
-      return std::nullopt;
-    }
-    const auto end = static_cast<std::uint64_t>(status.st_size);
-    std::uint64_t from = static_cast<std::uint64_t>(start);
-    if (rules_.counted && (!takeCount(fd_, from, count_) || count_ < sizes_.minValues)) {
-      return std::nullopt;
-    }
+    const std::optional<RangedStart> start = rangedStart(fd_, rules_, sizes_);
+    if (!start) return std::nullopt;
+    count_ = start->count;
+    const std::uint64_t end = start->end;
     Crew crew(threads);
     ranges_.resize(static_cast<std::size_t>(crew.threads()));
-    if (!cutRanges(fd_, from, end, ranges_)) return std::nullopt;
+    if (!cutRanges(fd_, start->from, end, ranges_)) return std::nullopt;
     try {
       crew.forEachPart(ranges_.size(), [&](std::size_t k, int /*worker*/) {
         scanRange(fd_, ranges_[k], sizes_.readBytes);
@@ -297,33 +313,6 @@ FileRanges withDefaults(FileRanges sizes) {
 struct RangedScan::Parts {
   std::vector<Range> ranges;
 };
-
-namespace {
-
-// Where a file worth ranges ends, where its values begin and their count (0 without one);
-// nullopt for any other input.
-struct RangedStart {
-  std::uint64_t end = 0;
-  std::uint64_t from = 0;
-  std::size_t count = 0;
-};
-
-std::optional<RangedStart> rangedStart(int fd, ReadRules rules, const FileRanges& sizes) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (start < 0 || status.st_size - start < static_cast<off_t>(sizes.minBytes)) {
-    return std::nullopt;
-  }
-  RangedStart found{.end = static_cast<std::uint64_t>(status.st_size),
-                    .from = static_cast<std::uint64_t>(start)};
-  if (rules.counted && (!takeCount(fd, found.from, found.count) || found.count < sizes.minValues)) {
-    return std::nullopt;
-  }
-  return found;
-}
-
-}  // namespace
 
 bool RangedScan::mayTake(int fd, ReadRules rules, FileRanges sizes) {
   return rangedStart(fd, rules, withDefaults(sizes)).has_value();
