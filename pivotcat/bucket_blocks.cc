@@ -1,9 +1,10 @@
 #include "pivotcat/bucket_blocks.h"
 
 #include <algorithm>
+#include <array>
 
-#include "core/order/written_order.h"
 #include "core/threads/prefault.h"
+#include "pivotcat/key_lanes.h"
 
 namespace catorder {
 namespace {
@@ -13,6 +14,9 @@ namespace {
 constexpr std::size_t kChunkBlocks = 1024;
 // A huge page (2 MiB) in blocks.
 constexpr std::size_t kHugePageBlocks = std::size_t{32} << 10;
+// Values whose keys are made at a time, in lanes where the processor has them: a few cache
+// lines of keys on the stack.
+constexpr std::size_t kKeysAtOnce = 256;
 // Threads that clear fresh pages ahead of the adds from a pipe.
 constexpr int kMappingThreads = 2;
 
@@ -75,27 +79,33 @@ void BucketBlocks::add(std::size_t range, const std::int32_t* values, std::size_
   std::int32_t low = lane.low;
   std::int32_t high = lane.high;
   for (std::size_t i = 0; i < size; ++i) {
-    const std::int32_t value = values[i];
-    low = std::min(low, value);
-    high = std::max(high, value);
-    const std::size_t b = digit_.of(writtenOrderKey(value));
-    Tail& tail = tails[b];
-    const std::uint32_t at = tail.count % kBlockValues;
-    if (at == 0) {
-      const std::uint32_t block = newBlock(lane);
-      if (block == kNoBlock) {
-        lane.full = true;
-        return;
+    low = std::min(low, values[i]);
+    high = std::max(high, values[i]);
+  }
+  std::array<std::uint64_t, kKeysAtOnce> keys;
+  for (std::size_t from = 0; from < size; from += kKeysAtOnce) {
+    const std::size_t count = std::min(kKeysAtOnce, size - from);
+    writtenOrderKeys(values + from, count, keys.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t b = digit_.of(keys[i]);
+      Tail& tail = tails[b];
+      const std::uint32_t at = tail.count % kBlockValues;
+      if (at == 0) {
+        const std::uint32_t block = newBlock(lane);
+        if (block == kNoBlock) {
+          lane.full = true;
+          return;
+        }
+        if (tail.count == 0) {
+          lane.heads[b] = block;
+        } else {
+          links_[tail.block] = block;
+        }
+        tail.block = block;
       }
-      if (tail.count == 0) {
-        lane.heads[b] = block;
-      } else {
-        links_[tail.block] = block;
-      }
-      tail.block = block;
+      pool_[tail.block].values[at] = values[from + i];
+      ++tail.count;
     }
-    pool_[tail.block].values[at] = value;
-    ++tail.count;
   }
   lane.low = low;
   lane.high = high;
@@ -178,15 +188,13 @@ std::size_t BucketBlocks::keysOf(std::size_t b, std::uint64_t* keys) const {
       Cursor cursor = cursors[c];
       const std::int32_t* const values = pool_[cursor.block].values;
       if (cursor.left <= kBlockValues) {
-        for (std::size_t i = 0; i < cursor.left; ++i)
-          keys[cursor.at + i] = writtenOrderKey(values[i]);
+        writtenOrderKeys(values, cursor.left, keys + cursor.at);
         continue;
       }
       const std::uint32_t next = links_[cursor.block];
       __builtin_prefetch(&pool_[next]);
       __builtin_prefetch(&links_[next]);
-      for (std::size_t i = 0; i < kBlockValues; ++i)
-        keys[cursor.at + i] = writtenOrderKey(values[i]);
+      writtenOrderKeys(values, kBlockValues, keys + cursor.at);
       cursor.left -= static_cast<std::uint32_t>(kBlockValues);
       cursor.at += kBlockValues;
       cursor.block = next;
