@@ -1,7 +1,6 @@
 #include "pivotcat/bucket_blocks.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/threads/prefault.h"
 #include "pivotcat/key_lanes.h"
@@ -14,9 +13,6 @@ namespace {
 constexpr std::size_t kChunkBlocks = 1024;
 // A huge page (2 MiB) in blocks.
 constexpr std::size_t kHugePageBlocks = std::size_t{32} << 10;
-// Values whose keys are made at a time, in lanes where the processor has them: a few cache
-// lines of keys on the stack.
-constexpr std::size_t kKeysAtOnce = 256;
 // Threads that clear fresh pages ahead of the adds from a pipe.
 constexpr int kMappingThreads = 2;
 
@@ -82,30 +78,27 @@ void BucketBlocks::add(std::size_t range, const std::int32_t* values, std::size_
     low = std::min(low, values[i]);
     high = std::max(high, values[i]);
   }
-  std::array<std::uint64_t, kKeysAtOnce> keys;
-  for (std::size_t from = 0; from < size; from += kKeysAtOnce) {
-    const std::size_t count = std::min(kKeysAtOnce, size - from);
-    writtenOrderKeys(values + from, count, keys.data());
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t b = digit_.of(keys[i]);
-      Tail& tail = tails[b];
-      const std::uint32_t at = tail.count % kBlockValues;
-      if (at == 0) {
-        const std::uint32_t block = newBlock(lane);
-        if (block == kNoBlock) {
-          lane.full = true;
-          return;
-        }
-        if (tail.count == 0) {
-          lane.heads[b] = block;
-        } else {
-          links_[tail.block] = block;
-        }
-        tail.block = block;
+  const bool placed = dropWithWrittenOrderKeys(values, size, [&](std::uint64_t key, std::size_t i) {
+    const std::size_t b = digit_.of(key);
+    Tail& tail = tails[b];
+    const std::uint32_t at = tail.count % kBlockValues;
+    if (at == 0) {
+      const std::uint32_t block = newBlock(lane);
+      if (block == kNoBlock) return false;
+      if (tail.count == 0) {
+        lane.heads[b] = block;
+      } else {
+        links_[tail.block] = block;
       }
-      pool_[tail.block].values[at] = values[from + i];
-      ++tail.count;
+      tail.block = block;
     }
+    pool_[tail.block].values[at] = values[i];
+    ++tail.count;
+    return true;
+  });
+  if (!placed) {
+    lane.full = true;
+    return;
   }
   lane.low = low;
   lane.high = high;

@@ -1,7 +1,6 @@
 #include "pivotcat/key_buckets.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/order/written_order.h"
 #include "pivotcat/key_lanes.h"
@@ -41,31 +40,27 @@ void KeyBuckets::addValues(const std::int32_t* values, std::size_t size) {
     low = std::min(low, values[i]);
     high = std::max(high, values[i]);
   }
-  std::array<std::uint64_t, kKeysAtOnce> keys;
-  for (std::size_t from = 0; from < size; from += kKeysAtOnce) {
-    const std::size_t count = std::min(kKeysAtOnce, size - from);
-    writtenOrderKeys(values + from, count, keys.data());
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t key = keys[i];
-      const std::size_t b = kFiner ? finerBucketOf(key, flip) : key >> (64 - kBits);
-      Tail& tail = tails[b];
-      const std::uint32_t at = tail.count % kBlockValues;
-      if (at == 0) {
-        if (next_ == blocks_) {
-          full_ = true;
-          return;
-        }
-        const auto block = static_cast<std::uint32_t>(next_++);
-        if (tail.count == 0) {
-          heads_[b] = block;
-        } else {
-          links_[tail.block] = block;
-        }
-        tail.block = block;
+  const bool placed = dropWithWrittenOrderKeys(values, size, [&](std::uint64_t key, std::size_t i) {
+    const std::size_t b = kFiner ? finerBucketOf(key, flip) : key >> (64 - kBits);
+    Tail& tail = tails[b];
+    const std::uint32_t at = tail.count % kBlockValues;
+    if (at == 0) {
+      if (next_ == blocks_) return false;
+      const auto block = static_cast<std::uint32_t>(next_++);
+      if (tail.count == 0) {
+        heads_[b] = block;
+      } else {
+        links_[tail.block] = block;
       }
-      pool[tail.block * kBlockValues + at] = values[from + i];
-      ++tail.count;
+      tail.block = block;
     }
+    pool[tail.block * kBlockValues + at] = values[i];
+    ++tail.count;
+    return true;
+  });
+  if (!placed) {
+    full_ = true;
+    return;
   }
   low_ = low;
   high_ = high;

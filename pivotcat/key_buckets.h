@@ -80,9 +80,6 @@ class KeyBuckets {
   };
   static constexpr std::uint32_t kNoBlock = std::numeric_limits<std::uint32_t>::max();
 
-  // The keys made at a time, in lanes (pivotcat/key_lanes.h), before they are dropped.
-  static constexpr std::size_t kKeysAtOnce = 256;
-
   // Asks the processor to fetch the whole of a block.
   void fetch(std::uint32_t block) const;
 
